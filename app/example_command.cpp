@@ -1,0 +1,64 @@
+#include "app/example_command.h"
+
+#include "platform/errors.h"
+#include "swf/movie/flash_movie.h"
+#include "swf/tags/frame_tags.h"
+
+namespace marblewick {
+namespace {
+
+constexpr const char* kExampleHelp =
+    "usage: marblewick example [--output-dir DIR]\n"
+    "\n"
+    "Builds a three-frame movie (550 x 400 pixels, 12 frames per second, a sky-blue\n"
+    "background, the frame labels \"intro\" and \"middle\", the second a named anchor)\n"
+    "and saves it twice in DIR (default: the current directory):\n"
+    "  example.swf              plain (\"FWS\")\n"
+    "  example-compressed.swf   zlib-compressed (\"CWS\")\n";
+
+void BuildExample(TFlashMovie& movie) {
+    movie.GetBackgroundColor().SetRGB(MakeRGB(0x87, 0xCE, 0xEB));
+    movie.PendingFrameLabel = "intro";
+    movie.ShowFrame();
+    auto anchor = std::make_unique<TSWFFrameLabel>("middle");
+    anchor->NamedAnchor = true;
+    movie.AddObject(std::move(anchor));
+    movie.ShowFrame();
+    movie.ShowFrame();
+    movie.BuildBody();
+}
+
+}  // namespace
+
+int RunExample(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string folder = ".";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            out << kExampleHelp;
+            return 0;
+        }
+        if (args[i] == "--output-dir" && i + 1 < args.size()) {
+            folder = args[++i];
+        } else {
+            err << "marblewick example: unexpected argument " << args[i] << "\n" << kExampleHelp;
+            return 1;
+        }
+    }
+    try {
+        for (const bool compressed : {false, true}) {
+            TFlashMovie movie(0, 0, 11000, 8000, 12.0f);
+            movie.SetCompressed(compressed);
+            BuildExample(movie);
+            const std::string path = folder + (compressed ? "/example-compressed.swf" : "/example.swf");
+            movie.SaveToFile(path);
+            out << "wrote " << path << " (version " << int(movie.Version) << ", " << movie.FrameCount
+                << " frames)\n";
+        }
+    } catch (const StreamError& error) {
+        err << "marblewick example: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace marblewick

@@ -1,0 +1,46 @@
+#include "app/json_text.h"
+
+#include "platform/code_page.h"
+
+namespace marblewick {
+namespace {
+
+bool IsScalar(const Json& value) { return !value.is_object() && !value.is_array(); }
+
+std::string Scalar(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    return value.dump();
+}
+
+void Write(std::ostream& out, const Json& value, int indent);
+
+void WriteMember(std::ostream& out, const std::string& key, const Json& value, int indent) {
+    out << std::string(indent, ' ') << key << ":";
+    if (IsScalar(value)) {
+        out << " " << Scalar(value) << "\n";
+    } else if (value.empty()) {
+        out << (value.is_array() ? " (none)\n" : " {}\n");
+    } else {
+        out << "\n";
+        Write(out, value, indent + 2);
+    }
+}
+
+void Write(std::ostream& out, const Json& value, int indent) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) WriteMember(out, key, member, indent);
+    } else if (value.is_array()) {
+        size_t index = 0;
+        for (const auto& item : value) WriteMember(out, "[" + std::to_string(index++) + "]", item, indent);
+    } else {
+        out << std::string(indent, ' ') << Scalar(value) << "\n";
+    }
+}
+
+}  // namespace
+
+void WriteJsonAsText(std::ostream& out, const Json& value) { Write(out, value, 0); }
+
+std::string AnsiForJson(const std::string& text) { return AnsiToUtf8(text); }
+
+}  // namespace marblewick

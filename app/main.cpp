@@ -1,0 +1,36 @@
+// The marblewick command-line program.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/dump_command.h"
+#include "app/example_command.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: marblewick COMMAND [ARGS]\n"
+    "\n"
+    "Writes and reads SWF (Flash movie) files.\n"
+    "\n"
+    "Commands:\n"
+    "  dump FILE.swf [--json]     print the header and every tag record of a movie\n"
+    "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
+    "\n"
+    "Run 'marblewick COMMAND --help' for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? std::cerr : std::cout) << kHelp;
+        return args.empty() ? 1 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "dump") return marblewick::RunDump(args, std::cout, std::cerr);
+    if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);
+    std::cerr << "marblewick: unknown command '" << command << "'\n\n" << kHelp;
+    return 1;
+}

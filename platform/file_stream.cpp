@@ -1,0 +1,141 @@
+#include "platform/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/errors.h"
+
+namespace marblewick {
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int err) {
+    throw StreamError(what + " \"" + path + "\": " + std::strerror(err));
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    return path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void FileStream::Closer::operator()(std::FILE* file) const {
+    if (file) std::fclose(file);
+}
+
+FileStream::FileStream(int fd, const std::string& path, bool writable) : path_(path) {
+    std::FILE* file = ::fdopen(fd, writable ? "wb" : "rb");
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno("cannot open", path, err);
+    }
+    file_.reset(file);
+}
+
+FileStream FileStream::OpenRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowErrno("cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno("cannot examine", path, err);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw StreamError("\"" + path + "\" is not a regular file");
+    }
+    return FileStream(fd, path, false);
+}
+
+size_t FileStream::ReadSome(void* buffer, size_t count) {
+    if (count == 0) return 0;
+    const size_t got = std::fread(buffer, 1, count, file_.get());
+    if (got == 0 && std::ferror(file_.get())) ThrowErrno("cannot read", path_, errno);
+    return got;
+}
+
+void FileStream::Write(const void* data, size_t count) {
+    if (count == 0) return;
+    if (std::fwrite(data, 1, count, file_.get()) != count) ThrowErrno("cannot write", path_, errno);
+}
+
+uint64_t FileStream::Position() const {
+    const off_t position = ::ftello(file_.get());
+    if (position < 0) ThrowErrno("cannot tell the position in", path_, errno);
+    return static_cast<uint64_t>(position);
+}
+
+void FileStream::Seek(uint64_t position) {
+    if (::fseeko(file_.get(), static_cast<off_t>(position), SEEK_SET) != 0) {
+        ThrowErrno("cannot seek in", path_, errno);
+    }
+}
+
+uint64_t FileStream::Size() const {
+    if (std::fflush(file_.get()) != 0) ThrowErrno("cannot flush", path_, errno);
+    struct stat info {};
+    if (::fstat(::fileno(file_.get()), &info) != 0) ThrowErrno("cannot examine", path_, errno);
+    return static_cast<uint64_t>(info.st_size);
+}
+
+void FileStream::Close() {
+    std::FILE* file = file_.release();
+    if (!file) return;
+    int err = 0;
+    if (std::fflush(file) != 0) err = errno;
+    if (err == 0 && ::fsync(::fileno(file)) != 0 && errno != EINVAL) err = errno;
+    if (std::fclose(file) != 0 && err == 0) err = errno;
+    if (err != 0) ThrowErrno("cannot finish writing", path_, err);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    FileStream file = FileStream::OpenRead(path);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t got = file.ReadSome(bytes.data() + done, bytes.size() - done);
+        if (got == 0) break;  // the file shrank while we read it
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void ReplaceFile(const std::string& path, const std::function<void(ByteStream&)>& write) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderOf(path);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + ".marblewick-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1)) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) ThrowErrno("cannot create a temporary file for", path, errno);
+    }
+    if (fd < 0) throw StreamError("cannot create a temporary file for \"" + path + "\"");
+    try {
+        FileStream out(fd, temp, true);
+        write(out);
+        out.Close();
+        if (::rename(temp.c_str(), path.c_str()) != 0) ThrowErrno("cannot replace", path, errno);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace marblewick

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what building, testing and the demo need on Debian 12: the
+# compiler tool chain and libraries from Debian, and the test oracles from
+# npm at pinned versions. Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  build-essential cmake pkg-config
+  zlib1g-dev libfreetype-dev libfontconfig-dev
+  nlohmann-json3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+# Node.js, npm and Python may come from elsewhere than Debian: only a missing
+# command asks for the Debian package.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing Debian packages: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# npm test oracles, pinned in tests/interop/package-lock.json.
+cd "$here/tests/interop"
+if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.marblewick-lock; then
+  echo "installing npm test oracles"
+  npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json node_modules/.marblewick-lock
+fi

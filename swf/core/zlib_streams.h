@@ -1,0 +1,59 @@
+// zlib (RFC 1950) compression for "CWS" files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/byte_stream.h"
+
+struct z_stream_s;
+
+namespace marblewick {
+
+// A write-only stream that deflates what it is given, at zlib's default
+// level, into another stream. Input is gathered into pieces before it reaches
+// zlib. Finish() ends the zlib stream; a stream dropped without Finish()
+// writes nothing more.
+class DeflateStream : public ByteStream {
+public:
+    explicit DeflateStream(ByteStream& output);
+    ~DeflateStream() override;
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    size_t ReadSome(void* buffer, size_t count) override;  // throws StreamError
+    void Write(const void* data, size_t count) override;
+    uint64_t Position() const override { return total_in_; }
+    void Seek(uint64_t position) override;  // throws StreamError
+    uint64_t Size() const override { return total_in_; }
+
+    void Finish();
+
+private:
+    void Deflate(const uint8_t* data, size_t count, int flush);
+
+    ByteStream& output_;  // not owned
+    std::unique_ptr<z_stream_s> zs_;
+    std::vector<uint8_t> pending_;
+    std::vector<uint8_t> out_;
+    uint64_t total_in_ = 0;
+    bool finished_ = false;
+};
+
+// What inflating a zlib stream gave.
+struct InflateResult {
+    std::vector<uint8_t> bytes;
+    bool complete = false;          // the zlib stream ended properly
+    uint64_t excess = 0;            // bytes the stream held beyond the limit
+    size_t trailingInput = 0;       // input bytes left after the end of the stream
+};
+
+// Inflates one zlib stream, keeping at most limit bytes of its output and
+// counting the rest. Memory grows with the output actually kept, never with
+// the limit. A corrupt stream throws FormatError; a stream cut short returns
+// with complete false.
+InflateResult Inflate(std::span<const uint8_t> input, size_t limit);
+
+}  // namespace marblewick

@@ -1,0 +1,94 @@
+#include "swf/movie/flash_movie.h"
+
+#include <algorithm>
+
+#include "swf/core/rounding.h"
+#include "swf/tags/frame_tags.h"
+
+namespace marblewick {
+
+TFlashMovie::TFlashMovie(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax, float frameRate)
+    : TBasedSWFStream(xMin, yMin, xMax, yMax, frameRate) {}
+
+TBasedSWFObject* TFlashMovie::AddObject(std::unique_ptr<TBasedSWFObject> object) {
+    TBasedSWFObject* added = object.get();
+    const auto count = static_cast<int64_t>(Objects.size());
+    if (InsertMode && InsertPosition != -1 && InsertPosition < count - 1) {
+        // A negative position other than -1 counts from the start.
+        const int64_t at = std::max<int64_t>(InsertPosition, 0);
+        Objects.insert(Objects.begin() + at, std::move(object));
+        InsertPosition = static_cast<int32_t>(at + 1);
+    } else {
+        Objects.push_back(std::move(object));
+        InsertPosition = static_cast<int32_t>(Objects.size() - 1);
+    }
+    return added;
+}
+
+void TFlashMovie::ShowFrame(uint16_t count) {
+    if (count == 0) count = 1;
+    if (!PendingFrameLabel.empty()) {
+        Objects.push_back(std::make_unique<TSWFFrameLabel>(PendingFrameLabel));
+        PendingFrameLabel.clear();
+    }
+    if (PendingObject) Objects.push_back(std::move(PendingObject));
+    for (uint16_t i = 0; i < count; ++i) {
+        ++FrameCount;
+        Objects.push_back(std::make_unique<TSWFShowFrame>());
+    }
+    CurrentFrame = FrameCount - 1;
+}
+
+TSWFRGB& TFlashMovie::GetBackgroundColor() {
+    if (!backgroundColor_) backgroundColor_ = std::make_unique<TSWFRGB>();
+    HasBackgroundColor = true;
+    return *backgroundColor_;
+}
+
+TFlashFontList& TFlashMovie::Fonts() {
+    if (!fonts_) fonts_ = std::make_unique<TFlashFontList>();
+    return *fonts_;
+}
+
+TFlashTextList& TFlashMovie::Texts() {
+    if (!texts_) texts_ = std::make_unique<TFlashTextList>();
+    return *texts_;
+}
+
+void TFlashMovie::BuildBody() {
+    Body.Clear();
+    uint8_t version = Version;
+    uint16_t frames = 0;
+    TBitsEngine engine(Body);
+
+    if (HasBackgroundColor) {
+        TSWFSetBackgroundColor background;
+        background.Color.Assign(GetBackgroundColor());
+        background.WriteTag(engine);
+    }
+
+    const size_t count = Objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (OnProgress) {
+            const double share = static_cast<double>(i + 1) / static_cast<double>(count) * 100.0;
+            OnProgress(*this, static_cast<int>(RoundHalfEven(share)));
+        }
+        TBasedSWFObject& object = *Objects[i];
+        version = std::max(version, object.RequiredVersion());
+        WriteObject(object, engine, frames);
+    }
+
+    engine.WriteWord(0);  // End
+    FrameCount = frames;
+    if (version > Version) SetVersion(version);
+}
+
+void TFlashMovie::WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint16_t& frames) {
+    const auto* tag = object.ObjectLayer() == 0 ? dynamic_cast<TSWFObject*>(&object) : nullptr;
+    if (tag && tag->TagID == tagShowFrame) {
+        ++frames;  // this tag closes a frame
+    }
+    object.WriteTag(engine);
+}
+
+}  // namespace marblewick

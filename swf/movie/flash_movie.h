@@ -1,0 +1,59 @@
+// TFlashMovie: the movie builder. It hands out character IDs, keeps the
+// ordered list of everything the body holds, closes frames, and writes the
+// body with the file version raised to what its objects need.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/core/geometry_records.h"
+#include "swf/core/swf_stream.h"
+#include "swf/movie/flash_object.h"
+
+namespace marblewick {
+
+class TFlashMovie : public TBasedSWFStream {
+public:
+    // Called before each object is written with the share done, 1..100.
+    using ProgressHandler = std::function<void(TFlashMovie& movie, int percent)>;
+
+    // The frame rectangle is in twips whatever the unit mode.
+    TFlashMovie(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax, float frameRate);
+
+    // Adds an object to the body list (appended, or inserted at
+    // InsertPosition in insert mode) and returns it.
+    TBasedSWFObject* AddObject(std::unique_ptr<TBasedSWFObject> object);
+    // Closes count frames (0 counts as 1), after the pending label and object.
+    void ShowFrame(uint16_t count = 1);
+    // The background colour, created on first call; every call switches the
+    // SetBackgroundColor tag on.
+    TSWFRGB& GetBackgroundColor();
+    TFlashFontList& Fonts();
+    TFlashTextList& Texts();
+    // The next character ID for a font or text.
+    uint16_t TakeCharacterID() { return NextCharacterID++; }
+
+    void BuildBody() override;
+
+    bool InsertMode = false;
+    bool HasBackgroundColor = false;
+    uint16_t NextCharacterID = 1;
+    int32_t CurrentFrame = 0;
+    std::unique_ptr<TBasedSWFObject> PendingObject;  // moved into Objects by ShowFrame
+    std::string PendingFrameLabel;
+    std::vector<std::unique_ptr<TBasedSWFObject>> Objects;
+    ProgressHandler OnProgress;
+    int32_t InsertPosition = 0;
+
+private:
+    void WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint16_t& frames);
+
+    std::unique_ptr<TSWFRGB> backgroundColor_;
+    std::unique_ptr<TFlashFontList> fonts_;
+    std::unique_ptr<TFlashTextList> texts_;
+};
+
+}  // namespace marblewick

@@ -1,0 +1,34 @@
+#include "swf/tags/frame_tags.h"
+
+namespace marblewick {
+
+void TSWFSetBackgroundColor::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    Color.Assign(dynamic_cast<const TSWFSetBackgroundColor&>(source).Color);
+}
+
+void TSWFSetBackgroundColor::ReadBody(TBitsEngine& engine) { Color.SetRGB(engine.ReadRGB()); }
+
+void TSWFSetBackgroundColor::WriteBody(TBitsEngine& engine) { engine.WriteRGB(Color.ToRec()); }
+
+void TSWFFrameLabel::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFFrameLabel&>(source);
+    Name = other.Name;
+    NamedAnchor = other.NamedAnchor;
+}
+
+void TSWFFrameLabel::ReadBody(TBitsEngine& engine) {
+    const uint64_t start = engine.Stream.Position();
+    Name = engine.ReadString();
+    const uint64_t consumed = engine.Stream.Position() - start;
+    NamedAnchor = false;
+    if (BodySize >= consumed && BodySize - consumed == 1) NamedAnchor = engine.ReadByte() != 0;
+}
+
+void TSWFFrameLabel::WriteBody(TBitsEngine& engine) {
+    engine.WriteString(Name, true, false);
+    if (NamedAnchor) engine.WriteByte(1);
+}
+
+}  // namespace marblewick

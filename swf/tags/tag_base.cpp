@@ -1,0 +1,95 @@
+#include "swf/tags/tag_base.h"
+
+#include "platform/byte_stream.h"
+
+namespace marblewick {
+
+void TSWFObject::Assign(const TBasedSWFObject& source) {
+    BodySize = dynamic_cast<const TSWFObject&>(source).BodySize;
+}
+
+void TSWFObject::WriteTag(TBitsEngine& engine) {
+    MemoryStream scratch;
+    TBitsEngine bodyEngine(scratch);
+    WriteBody(bodyEngine);
+    BodySize = static_cast<uint32_t>(scratch.Size());
+    WriteRecordHeader(engine, TagID, BodySize);
+    if (BodySize > 0) engine.Stream.Write(scratch.Bytes().data(), scratch.Bytes().size());
+}
+
+void TSWFObject::ReadBody(TBitsEngine&) {}
+
+void TSWFObject::WriteBody(TBitsEngine&) {}
+
+void TSWFDataObject::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDataObject&>(source);
+    if (other.OnDataWrite) {
+        OnDataWrite = other.OnDataWrite;
+        return;
+    }
+    if (other.DataSize > 0) {
+        const auto bytes = other.DataBytes();
+        SetOwnedData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+}
+
+void TSWFDataObject::SetData(const uint8_t* data, int32_t size) {
+    ownedData_.clear();
+    Data = data;
+    DataSize = data ? size : 0;
+    OwnsData = false;
+}
+
+void TSWFDataObject::SetOwnedData(std::vector<uint8_t> data) {
+    ownedData_ = std::move(data);
+    Data = ownedData_.data();
+    DataSize = static_cast<int32_t>(ownedData_.size());
+    OwnsData = true;
+}
+
+std::span<const uint8_t> TSWFDataObject::DataBytes() const {
+    if (!Data || DataSize <= 0) return {};
+    return {Data, static_cast<size_t>(DataSize)};
+}
+
+void TSWFDataObject::WriteData(TBitsEngine& engine) {
+    if (OnDataWrite) {
+        OnDataWrite(*this, engine);
+    } else if (DataSize > 0) {
+        engine.Stream.Write(Data, static_cast<size_t>(DataSize));
+    }
+}
+
+void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize) {
+    const bool alwaysLong =
+        tagID == tagDefineBitsLossless || tagID == tagDefineBitsLossless2 || tagID == tagDefineVideoStream;
+    const bool isLong = bodySize >= 63 || alwaysLong;
+    const uint16_t word = static_cast<uint16_t>(tagID * 64 + (isLong ? 63 : bodySize));
+    const uint8_t bytes[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+    engine.Stream.Write(bytes, 2);
+    if (isLong) engine.WriteDWord(bodySize);
+}
+
+RecordHeader ReadRecordHeader(TBitsEngine& engine) {
+    RecordHeader header;
+    const uint16_t word = engine.ReadWord();
+    header.TagID = static_cast<uint16_t>(word >> 6);
+    header.BodySize = word & 0x3F;
+    header.HeaderSize = 2;
+    if (header.BodySize == 63) {
+        header.BodySize = engine.ReadDWord();
+        header.HeaderSize = 6;
+    }
+    return header;
+}
+
+uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body) {
+    ReadView view(body);
+    TBitsEngine engine(view);
+    tag.BodySize = static_cast<uint32_t>(body.size());
+    tag.ReadBody(engine);
+    return view.Position();
+}
+
+}  // namespace marblewick

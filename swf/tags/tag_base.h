@@ -1,0 +1,112 @@
+// The root of everything a movie writes, the tag base with its record
+// header, and the base of tags that end in a block of raw data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "swf/core/bits_engine.h"
+
+namespace marblewick {
+
+// Tag codes of the tags this library knows.
+enum TagCode : uint16_t {
+    tagEnd = 0,
+    tagShowFrame = 1,
+    tagSetBackgroundColor = 9,
+    tagDefineFont = 10,
+    tagDefineText = 11,
+    tagDoAction = 12,
+    tagDefineSound = 14,
+    tagSoundStreamHead = 18,
+    tagSoundStreamBlock = 19,
+    tagDefineBitsLossless = 20,
+    tagProtect = 24,
+    tagPlaceObject2 = 26,
+    tagDefineText2 = 33,
+    tagDefineBitsLossless2 = 36,
+    tagDefineEditText = 37,
+    tagFrameLabel = 43,
+    tagSoundStreamHead2 = 45,
+    tagDefineFont2 = 48,
+    tagDefineVideoStream = 60,
+    tagVideoFrame = 61,
+};
+
+// Root of tag objects (layer 0) and of the movie builder's objects (layer 1).
+class TBasedSWFObject {
+public:
+    virtual ~TBasedSWFObject() = default;
+    // Copies the state of another object of the same class.
+    virtual void Assign(const TBasedSWFObject& source) = 0;
+    virtual int ObjectLayer() const = 0;
+    virtual uint8_t RequiredVersion() const { return 1; }
+    virtual void WriteTag(TBitsEngine& engine) = 0;
+};
+
+class TSWFObject : public TBasedSWFObject {
+public:
+    void Assign(const TBasedSWFObject& source) override;
+    int ObjectLayer() const override { return 0; }
+    // Measures the body in a scratch stream, then writes the short or long
+    // record header and the body.
+    void WriteTag(TBitsEngine& engine) override;
+    // Reads the body; BodySize holds its length. The engine lies over a
+    // stream bounded to the body, so reading past it throws FormatError.
+    virtual void ReadBody(TBitsEngine& engine);
+    // Writes the body; it must end byte-aligned.
+    virtual void WriteBody(TBitsEngine& engine);
+
+    uint32_t BodySize = 0;
+    uint16_t TagID = 0;
+
+protected:
+    explicit TSWFObject(uint16_t tagID) : TagID(tagID) {}
+};
+
+// Base of tags whose body ends in a block of raw data.
+class TSWFDataObject : public TSWFObject {
+public:
+    // Writes the data part: through OnDataWrite when set, else the block.
+    using DataWriter = std::function<void(TSWFDataObject& sender, TBitsEngine& engine)>;
+
+    void Assign(const TBasedSWFObject& source) override;
+
+    // A block the tag only refers to; it must outlive every write.
+    void SetData(const uint8_t* data, int32_t size);
+    // A block the tag keeps.
+    void SetOwnedData(std::vector<uint8_t> data);
+    std::span<const uint8_t> DataBytes() const;
+
+    const uint8_t* Data = nullptr;  // not owned unless OwnsData
+    int32_t DataSize = 0;
+    DataWriter OnDataWrite;
+    bool OwnsData = false;
+
+protected:
+    using TSWFObject::TSWFObject;
+    void WriteData(TBitsEngine& engine);
+
+private:
+    std::vector<uint8_t> ownedData_;
+};
+
+// The record header of one tag as read from a file.
+struct RecordHeader {
+    uint16_t TagID = 0;
+    uint32_t BodySize = 0;
+    uint32_t HeaderSize = 0;  // 2 or 6 bytes
+};
+
+// Writes a record header: long when the body has 63 bytes or more, or for the
+// tag codes that always take the long form.
+void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize);
+RecordHeader ReadRecordHeader(TBitsEngine& engine);
+
+// Reads a tag body from bytes given in full: sets BodySize, calls ReadBody
+// over a view bounded to the bytes, and returns how many bytes it consumed.
+uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body);
+
+}  // namespace marblewick

@@ -1,0 +1,19 @@
+// Tag objects made from their codes, and the names of SWF tag codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "swf/tags/tag_base.h"
+
+namespace marblewick {
+
+// A new, empty tag object for a code this library reads, else nullptr.
+std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code);
+
+// The SWF format's name of a tag code ("ShowFrame", "DefineFont2"), or
+// "Unknown" for a code the format does not define.
+std::string TagCodeName(uint16_t code);
+
+}  // namespace marblewick

@@ -1,0 +1,217 @@
+#include "app/dump_command.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "swf/movie/flash_movie.h"
+#include "swf/tags/frame_tags.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+
+// A small movie: background, a label, two frames.
+std::vector<uint8_t> SampleMovie(bool compressed) {
+    TFlashMovie movie(0, 0, 11000, 8000, 12.0f);
+    movie.SetCompressed(compressed);
+    movie.GetBackgroundColor().SetRGB(MakeRGB(1, 2, 3));
+    movie.PendingFrameLabel = "first";
+    movie.ShowFrame(2);
+    movie.BuildBody();
+    MemoryStream out;
+    movie.SaveToStream(out);
+    return out.Bytes();
+}
+
+std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out(compressBound(bytes.size()));
+    uLongf size = out.size();
+    EXPECT_EQ(compress(out.data(), &size, bytes.data(), bytes.size()), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+TEST(Dump, CleanMovieListsEveryRecord) {
+    for (const bool compressed : {false, true}) {
+        bool problems = true;
+        const Json report = DumpSwf(SampleMovie(compressed), problems);
+        EXPECT_FALSE(problems);
+        EXPECT_EQ(report["Signature"], compressed ? "CWS" : "FWS");
+        EXPECT_EQ(report["FrameCount"], 2);
+        ASSERT_EQ(report["Tags"].size(), 5u);
+        EXPECT_EQ(report["Tags"][0]["TagName"], "SetBackgroundColor");
+        EXPECT_EQ(report["Tags"][0]["Color"]["B"], 3);
+        EXPECT_EQ(report["Tags"][1]["Name"], "first");
+        EXPECT_EQ(report["Tags"][1]["NamedAnchor"], false);
+        EXPECT_EQ(report["Tags"][4]["TagName"], "End");
+    }
+}
+
+// Inputs that cannot be read at all: the dump stops with a FormatError.
+TEST(Dump, FatalInputs) {
+    const auto good = SampleMovie(false);
+    auto corrupt = SampleMovie(true);
+    corrupt[12] ^= 0xFF;
+    corrupt[13] ^= 0xFF;
+    auto truncatedZlib = SampleMovie(true);
+    truncatedZlib.resize(truncatedZlib.size() - 6);
+    const std::vector<std::vector<uint8_t>> cases = {
+        {},
+        Hex("46 57"),
+        Hex("58 57 53 06 10 00 00 00"),               // bad signature
+        Hex("46 57 53 06 10 00 00 00"),               // no frame size
+        {good.begin(), good.begin() + 14},            // header cut inside the RECT
+        {good.begin(), good.begin() + 18},            // header cut inside the rate
+        corrupt,
+        truncatedZlib,
+        Hex("43 57 53 06 20 00 00 00 78 9C"),         // zlib header only
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        bool problems = false;
+        EXPECT_THROW(DumpSwf(cases[i], problems), FormatError) << "case " << i;
+    }
+}
+
+// Malformed records: reported with tag code, offset and reason; the dump
+// goes on where it can.
+TEST(Dump, MalformedRecordsAreReported) {
+    auto good = SampleMovie(false);
+    const size_t body = 21;  // header size of the sample
+
+    {  // a background colour body of 2 bytes, then the rest of the movie
+        auto bytes = Hex("46 57 53 06 00 00 00 00  78 00 05 5F 00 00 0F A0 00  00 0C 01 00"
+                         "  42 02 FF FF  40 00  00 00");
+        bytes[4] = static_cast<uint8_t>(bytes.size());
+        bool problems = false;
+        const Json report = DumpSwf(bytes, problems);
+        EXPECT_TRUE(problems);
+        ASSERT_EQ(report["Tags"].size(), 3u);
+        EXPECT_TRUE(report["Tags"][0].contains("Error"));
+        EXPECT_EQ(report["Tags"][1]["TagName"], "ShowFrame");
+        ASSERT_EQ(report["Errors"].size(), 1u);
+        EXPECT_EQ(report["Errors"][0]["TagID"], 9);
+        EXPECT_EQ(report["Errors"][0]["Offset"], body);
+    }
+    {  // a length past the end of the data
+        auto bytes = good;
+        bytes[body] = 0x7F;  // long header for SetBackgroundColor...
+        bytes[body + 1] = 0x02;
+        bytes.insert(bytes.begin() + body + 2, {0xFF, 0xFF, 0x00, 0x00});
+        bool problems = false;
+        const Json report = DumpSwf(bytes, problems);
+        EXPECT_TRUE(problems);
+        ASSERT_EQ(report["Errors"].size(), 1u);
+        EXPECT_EQ(report["Errors"][0]["Offset"], body);
+    }
+    {  // body cut in the middle of a record, and a FileLength that lies
+        auto bytes = good;
+        bytes.resize(body + 3);
+        bool problems = false;
+        const Json report = DumpSwf(bytes, problems);
+        EXPECT_TRUE(problems);
+        EXPECT_FALSE(report["Notes"].empty());
+        EXPECT_FALSE(report["Errors"].empty());
+    }
+    {  // compressed, with a FileLength far beyond the data
+        auto plain = good;
+        std::vector<uint8_t> bytes = {'C', 'W', 'S', 6, 0xFF, 0xFF, 0xFF, 0x7F};
+        const auto packed = Deflated({plain.begin() + 8, plain.end()});
+        bytes.insert(bytes.end(), packed.begin(), packed.end());
+        bool problems = false;
+        const Json report = DumpSwf(bytes, problems);
+        EXPECT_TRUE(problems);
+        EXPECT_EQ(report["Tags"].size(), 5u);
+    }
+    {  // compressed, with a FileLength shorter than the data
+        auto plain = good;
+        std::vector<uint8_t> bytes = {'C', 'W', 'S', 6, 30, 0, 0, 0};
+        const auto packed = Deflated({plain.begin() + 8, plain.end()});
+        bytes.insert(bytes.end(), packed.begin(), packed.end());
+        bool problems = false;
+        const Json report = DumpSwf(bytes, problems);
+        EXPECT_TRUE(problems);
+    }
+}
+
+// Random bytes and every truncation of a good movie: an answer or a
+// FormatError, never a crash.
+TEST(Dump, SurvivesRandomAndTruncatedInput) {
+    std::mt19937 random(12345);
+    const auto good = SampleMovie(false);
+    const auto packed = SampleMovie(true);
+    auto survive = [](const std::vector<uint8_t>& bytes) {
+        bool problems = false;
+        try {
+            DumpSwf(bytes, problems);
+        } catch (const FormatError&) {
+        }
+    };
+    for (size_t cut = 0; cut <= good.size(); ++cut) survive({good.begin(), good.begin() + cut});
+    for (size_t cut = 0; cut <= packed.size(); ++cut) survive({packed.begin(), packed.begin() + cut});
+    for (int round = 0; round < 2000; ++round) {
+        auto bytes = (round % 2) ? good : packed;
+        const int flips = 1 + round % 4;
+        for (int f = 0; f < flips; ++f) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        survive(bytes);
+        std::vector<uint8_t> noise(random() % 64);
+        for (auto& b : noise) b = static_cast<uint8_t>(random());
+        if (!noise.empty()) noise[0] = "FC"[round % 2];
+        if (noise.size() > 2) noise[1] = 'W', noise[2] = 'S';
+        survive(noise);
+    }
+}
+
+class DumpCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("marblewick-dump-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path;
+    }
+    int Run(const std::vector<std::string>& args) {
+        out_.str("");
+        err_.str("");
+        return RunDump(args, out_, err_);
+    }
+    std::filesystem::path folder_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(DumpCommandTest, ExitCodesAndMessages) {
+    const auto good = Write("good.swf", SampleMovie(true));
+    EXPECT_EQ(Run({good}), dumpClean);
+    EXPECT_NE(out_.str().find("FrameLabel"), std::string::npos);
+    EXPECT_EQ(Run({good, "--json"}), dumpClean);
+    EXPECT_EQ(Json::parse(out_.str())["Tags"].size(), 5u);
+
+    EXPECT_EQ(Run({Write("bad.swf", Hex("58 57 53 06"))}), dumpFatal);
+    EXPECT_NE(err_.str().find("signature"), std::string::npos);
+    EXPECT_EQ(Run({(folder_ / "missing.swf").string()}), dumpFatal);
+    EXPECT_NE(err_.str().find("missing.swf"), std::string::npos);
+    EXPECT_EQ(Run({folder_.string()}), dumpFatal);
+    EXPECT_EQ(Run({}), dumpFatal);
+    EXPECT_EQ(Run({"--bogus"}), dumpFatal);
+    EXPECT_EQ(Run({"--help"}), 0);
+
+    auto cut = SampleMovie(false);
+    cut.resize(cut.size() - 4);
+    EXPECT_EQ(Run({Write("cut.swf", cut), "--json"}), dumpWithProblems);
+    EXPECT_FALSE(Json::parse(out_.str())["Notes"].empty());  // no End tag
+}
+
+}  // namespace
+}  // namespace marblewick

@@ -1,0 +1,222 @@
+#include "swf/core/bits_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+using test::Written;
+
+struct WriteCase {
+    const char* name;
+    std::function<void(TBitsEngine&)> write;
+    const char* expected;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class BitsEngineWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(BitsEngineWrite, ProducesExpectedBytes) {
+    EXPECT_EQ(ToHex(Written(GetParam().write)), ToHex(Hex(GetParam().expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, BitsEngineWrite,
+    ::testing::Values(
+        WriteCase{"PendingBitsThenByte",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(0b10101, 5);
+                      e.WriteByte(0xAB);
+                      EXPECT_EQ(e.BitCount, 5);
+                      EXPECT_EQ(e.BitBuffer, 0b01011);
+                      e.FlushBits(true);
+                  },
+                  "AD 58"},
+        WriteCase{"ZeroCountWritesNothing",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(0b101, 3);
+                      e.WriteBits(0x7FFFFFFF, 0);
+                      e.FlushBits(true);
+                  },
+                  "A0"},
+        WriteCase{"NegativeInThreeBits",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(-1, 3);
+                      e.FlushBits(true);
+                  },
+                  "E0"},
+        WriteCase{"HighBitsDropped",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(5, 2);
+                      e.FlushBits(true);
+                  },
+                  "40"},
+        WriteCase{"WordFlushesPending",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(0b111, 3);
+                      e.WriteWord(0x1234);
+                  },
+                  "E0 34 12"},
+        WriteCase{"DWordLittleEndian", [](TBitsEngine& e) { e.WriteDWord(0x11223344); }, "44 33 22 11"},
+        WriteCase{"RGBBypassesPendingBits",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(1, 1);
+                      e.WriteRGB(MakeRGB(1, 2, 3));
+                      e.FlushBits(true);
+                  },
+                  "01 02 03 80"},
+        WriteCase{"RGBAOrder", [](TBitsEngine& e) { e.WriteRGBA(MakeRGBA(1, 2, 3, 4)); }, "01 02 03 04"},
+        WriteCase{"FlushWithoutWritingDrops",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(3, 2);
+                      e.FlushBits(false);
+                      e.WriteByte(7);
+                  },
+                  "07"},
+        WriteCase{"ThirtyTwoBitField",
+                  [](TBitsEngine& e) {
+                      e.WriteBits(1, 1);
+                      e.WriteBits(-1, 32);
+                      e.FlushBits(true);
+                  },
+                  "FF FF FF FF 80"},
+        WriteCase{"EmptyRect", [](TBitsEngine& e) { e.WriteRect(TSWFRectRec{}); }, "00"},
+        WriteCase{"FrameRect550x400", [](TBitsEngine& e) { e.WriteRect(TSWFRectRec{0, 11000, 0, 8000}); },
+                  "78 00 05 5F 00 00 0F A0 00"},
+        WriteCase{"TRectIsOrdered", [](TBitsEngine& e) { e.WriteRect(TRect{11000, 8000, 0, 0}); },
+                  "78 00 05 5F 00 00 0F A0 00"},
+        WriteCase{"EmptyMatrix", [](TBitsEngine& e) { e.WriteMatrix(TSWFMatrixRec{}); }, "00"},
+        WriteCase{"EmptyColorTransform", [](TBitsEngine& e) { e.WriteColorTransform(TSWFColorTransformRec{}); },
+                  "00"},
+        WriteCase{"RedMultOnly",
+                  [](TBitsEngine& e) {
+                      TSWFColorTransformRec t{};
+                      t.HasMult = true;
+                      t.RedMult = 256;
+                      e.WriteColorTransform(t);
+                  },
+                  "69 00 00 00 00"},
+        WriteCase{"EmptyStringWithZero", [](TBitsEngine& e) { e.WriteString("", true); }, "00"},
+        WriteCase{"EmptyStringWithoutZero", [](TBitsEngine& e) { e.WriteString("", false); }, ""},
+        WriteCase{"StringAsAnsiBytes", [](TBitsEngine& e) { e.WriteString("\xE9\x80", true, false); }, "E9 80 00"},
+        WriteCase{"StringAsUtf8", [](TBitsEngine& e) { e.WriteString("\xE9\x80", true, true); },
+                  "C3 A9 E2 82 AC 00"},
+        WriteCase{"BytesThroughPendingBits",
+                  [](TBitsEngine& e) {
+                      const uint8_t data[] = {0xFF, 0x00};
+                      e.WriteBits(0, 4);
+                      e.WriteBytes(data, 2, true);
+                      e.FlushBits(true);
+                  },
+                  "0F F0 00 00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BitCounts, UnsignedAndSigned) {
+    const std::pair<uint32_t, int> unsignedCases[] = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {255, 8}, {256, 9}, {0x7FFFFFFF, 31}, {0x80000000u, 32}};
+    for (auto [value, bits] : unsignedCases) EXPECT_EQ(UnsignedBitCount(value), bits) << value;
+    const std::pair<int32_t, int> signedCases[] = {{0, 0}, {1, 2}, {-1, 2}, {4, 4}, {-4, 4}, {127, 8}, {-128, 9},
+                                                   {INT32_MIN, 33}};
+    for (auto [value, bits] : signedCases) EXPECT_EQ(SignedBitCount(value), bits) << value;
+}
+
+TEST(BitHelpers, MaxAbsTestBitAndFixed8) {
+    EXPECT_EQ(MaxAbs(-7, 3), 7);
+    EXPECT_EQ(MaxAbs(1, -2, 3, -9), 9);
+    EXPECT_TRUE(TestBit(0x0001, 1));
+    EXPECT_FALSE(TestBit(0x0001, 2));
+    EXPECT_TRUE(TestBit(0x8000, 16));
+    EXPECT_EQ(FloatToFixed8(12.0f), 0x0C00);
+    EXPECT_EQ(FloatToFixed8(12.5f), 0x0C80);
+    EXPECT_FLOAT_EQ(Fixed8ToFloat(0x0C80), 12.5f);
+    for (int raw = 0; raw < 0x10000; raw += 37) {
+        EXPECT_EQ(FloatToFixed8(Fixed8ToFloat(static_cast<uint16_t>(raw))), raw);
+    }
+    EXPECT_EQ(ColorToRGB(0x00332211), MakeRGB(0x11, 0x22, 0x33));
+    EXPECT_EQ(MakeRGBA(1, 2, 3, 4), 0x04030201u);
+    EXPECT_EQ(RectToSWFRect(TRect{10, 20, 5, 1}, true), (TSWFRectRec{100, 200, 20, 400}));
+}
+
+TEST(BitsEngineRead, SignedAndUnsignedBits) {
+    MemoryStream stream(Hex("E0"));
+    TBitsEngine engine(stream);
+    EXPECT_EQ(engine.ReadSignedBits(4), -2);
+    MemoryStream again(Hex("E0"));
+    TBitsEngine second(again);
+    EXPECT_EQ(second.ReadBits(4), 14u);
+    EXPECT_EQ(second.ReadBits(0), 0u);
+    EXPECT_EQ(second.ReadBits(4), 0u);
+}
+
+TEST(BitsEngineRead, FixedStringStopsAtZeroButConsumesAll) {
+    MemoryStream stream(Hex("41 42 00 43 44 45"));
+    TBitsEngine engine(stream);
+    EXPECT_EQ(engine.ReadFixedString(5), "AB");
+    EXPECT_EQ(stream.Position(), 5u);
+}
+
+TEST(BitsEngineRead, RecordsRoundTrip) {
+    const TSWFRectRec rect{-20, 11000, -1, 8000};
+    const TSWFMatrixRec matrix = MakeMatrixRec(true, true, 65536, -32768, 100, -200, -1234, 5678);
+    TSWFColorTransformRec cx{};
+    cx.HasAdd = cx.HasMult = cx.HasAlpha = true;
+    cx.RedAdd = -255, cx.GreenAdd = 12, cx.BlueAdd = 0, cx.AlphaAdd = 255;
+    cx.RedMult = 256, cx.GreenMult = -256, cx.BlueMult = 128, cx.AlphaMult = 16383;
+    MemoryStream stream;
+    TBitsEngine writer(stream);
+    writer.WriteRect(rect);
+    writer.WriteMatrix(matrix);
+    writer.WriteColorTransform(cx);
+    writer.WriteBits(5, 3);
+    writer.FlushBits(true);
+    writer.WriteString("label", true);
+    stream.Seek(0);
+    TBitsEngine reader(stream);
+    const TRect read = reader.ReadRect();
+    EXPECT_EQ(RectToSWFRect(read, false), rect);
+    EXPECT_EQ(reader.ReadMatrix(), matrix);
+    EXPECT_EQ(reader.ReadColorTransform(true), cx);
+    EXPECT_EQ(reader.ReadBits(3), 5u);
+    reader.FlushBits(false);
+    EXPECT_EQ(reader.ReadString(), "label");
+    EXPECT_EQ(stream.Remaining(), 0u);
+}
+
+TEST(BitsEngineRead, ColorTransformWithoutAlphaTerms) {
+    TSWFColorTransformRec cx{};
+    cx.HasAdd = true;
+    cx.RedAdd = 1, cx.GreenAdd = 2, cx.BlueAdd = 3, cx.AlphaAdd = 1000;  // alpha not written
+    MemoryStream stream;
+    TBitsEngine writer(stream);
+    writer.WriteColorTransform(cx);
+    stream.Seek(0);
+    TBitsEngine reader(stream);
+    const auto read = reader.ReadColorTransform(false);
+    EXPECT_EQ(read.RedAdd, 1);
+    EXPECT_EQ(read.BlueAdd, 3);
+    EXPECT_EQ(read.AlphaAdd, 0);
+    EXPECT_EQ(stream.Remaining(), 0u);
+}
+
+TEST(BitsEngineRead, ShortReadsThrow) {
+    const std::function<void(TBitsEngine&)> reads[] = {
+        [](TBitsEngine& e) { e.ReadWord(); },       [](TBitsEngine& e) { e.ReadDWord(); },
+        [](TBitsEngine& e) { e.ReadRGB(); },        [](TBitsEngine& e) { e.ReadBits(17); },
+        [](TBitsEngine& e) { e.ReadString(); },     [](TBitsEngine& e) { e.ReadFixedString(3); },
+        [](TBitsEngine& e) { e.ReadRect(); },       [](TBitsEngine& e) { e.ReadMatrix(); },
+    };
+    for (const auto& read : reads) {
+        MemoryStream stream(Hex("F8"));  // a RECT size of 31 bits, an unended string
+        TBitsEngine engine(stream);
+        EXPECT_THROW(read(engine), FormatError);
+    }
+}
+
+}  // namespace
+}  // namespace marblewick

@@ -1,0 +1,145 @@
+#include "swf/core/swf_stream.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+
+// A container whose body is whatever the test puts there.
+class FixedBodyStream : public TBasedSWFStream {
+public:
+    using TBasedSWFStream::TBasedSWFStream;
+    void BuildBody() override {}
+};
+
+std::vector<uint8_t> Saved(TBasedSWFStream& swf) {
+    MemoryStream out;
+    swf.SaveToStream(out);
+    return out.Bytes();
+}
+
+TEST(SWFContainer, EmptyDefaultContainer) {
+    FixedBodyStream swf;
+    EXPECT_EQ(ToHex(Saved(swf)), ToHex(Hex("46 57 53 05 0D 00 00 00 00 00 00 00 00")));
+    EXPECT_EQ(swf.HeaderSize(), 13u);
+}
+
+TEST(SWFContainer, FrameSizeAndRate) {
+    FixedBodyStream swf(0, 0, 10000, 5000, 12.0f);
+    swf.FrameCount = 1;
+    const auto bytes = Saved(swf);
+    ASSERT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(ToHex({bytes.begin() + 8, bytes.end()}), ToHex(Hex("78 00 04 E2 00 00 09 C4 00  00 0C  01 00")));
+    EXPECT_EQ(swf.HeaderSize(), 21u);
+    EXPECT_FLOAT_EQ(swf.GetFrameRate(), 12.0f);
+}
+
+TEST(SWFContainer, ReversedFrameSizeIsOrderedWhenWritten) {
+    FixedBodyStream swf(10000, 5000, 0, 0, 12.0f);
+    const auto bytes = Saved(swf);
+    EXPECT_EQ(ToHex({bytes.begin() + 8, bytes.begin() + 17}), ToHex(Hex("78 00 04 E2 00 00 09 C4 00")));
+}
+
+TEST(SWFContainer, VersionRules) {
+    FixedBodyStream swf;
+    swf.SetCompressed(true);
+    EXPECT_EQ(swf.Version, 6);
+    swf.SetVersion(4);
+    EXPECT_EQ(swf.Version, 6);
+    swf.SetCompressed(false);
+    EXPECT_EQ(swf.Version, 6);
+    swf.SetVersion(4);
+    EXPECT_EQ(swf.Version, 4);
+
+    FixedBodyStream eight;
+    eight.SetVersion(8);
+    eight.Compressed = true;  // set directly: saving still keeps 6 or above
+    EXPECT_EQ(Saved(eight)[3], 8);
+    FixedBodyStream five;
+    five.Compressed = true;
+    EXPECT_EQ(Saved(five)[3], 6);
+}
+
+TEST(SWFContainer, CompressedFileInflatesToThePlainFile) {
+    FixedBodyStream swf(0, 0, 11000, 8000, 24.0f);
+    for (int i = 0; i < 5000; ++i) swf.Body.WriteU8(static_cast<uint8_t>(i * 7));
+    swf.SetVersion(7);
+    const auto plain = Saved(swf);
+    swf.SetCompressed(true);
+    const auto packed = Saved(swf);
+    EXPECT_EQ(std::string(packed.begin(), packed.begin() + 3), "CWS");
+    EXPECT_EQ(std::vector<uint8_t>(packed.begin() + 3, packed.begin() + 8),
+              std::vector<uint8_t>(plain.begin() + 3, plain.begin() + 8));
+    EXPECT_EQ(swf.FileLength, plain.size());
+    EXPECT_EQ(packed[8], 0x78);  // zlib header, default level
+    EXPECT_EQ(packed[9], 0x9C);
+    std::vector<uint8_t> inflated(plain.size() - 8);
+    uLongf size = inflated.size();
+    ASSERT_EQ(uncompress(inflated.data(), &size, packed.data() + 8, packed.size() - 8), Z_OK);
+    EXPECT_EQ(size, plain.size() - 8);
+    EXPECT_EQ(inflated, std::vector<uint8_t>(plain.begin() + 8, plain.end()));
+    EXPECT_EQ(swf.Body.Position(), swf.Body.Size());
+}
+
+class SaveToFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("marblewick-save-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    size_t FilesInFolder() const {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder_), {}));
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(SaveToFileTest, SavingTwiceGivesTheSameFile) {
+    FixedBodyStream swf(0, 0, 100, 100, 1.0f);
+    swf.Body.WriteU8(0);
+    swf.Body.WriteU8(0);
+    const std::string path = (folder_ / "movie.swf").string();
+    swf.SaveToFile(path);
+    const auto first = ReadWholeFile(path);
+    swf.SaveToFile(path);
+    EXPECT_EQ(ReadWholeFile(path), first);
+    EXPECT_EQ(first, Saved(swf));
+    EXPECT_EQ(FilesInFolder(), 1u);  // no temporary file left behind
+}
+
+// A failed save leaves the old file as it was and no temporary file behind.
+TEST_F(SaveToFileTest, FailedSaveKeepsTheOldFile) {
+    const std::string path = (folder_ / "movie.swf").string();
+    FixedBodyStream good;
+    good.SaveToFile(path);
+    const auto before = ReadWholeFile(path);
+    EXPECT_THROW(ReplaceFile(path,
+                             [](ByteStream& out) {
+                                 out.WriteU8(1);
+                                 throw StreamError("disk full");
+                             }),
+                 StreamError);
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(SaveToFileTest, UnwritableFolderIsAStreamError) {
+    FixedBodyStream swf;
+    EXPECT_THROW(swf.SaveToFile((folder_ / "missing" / "movie.swf").string()), StreamError);
+}
+
+}  // namespace
+}  // namespace marblewick

@@ -1,0 +1,186 @@
+#include "swf/movie/flash_movie.h"
+
+#include <gtest/gtest.h>
+
+#include "swf/core/swf_file_reader.h"
+#include "swf/tags/frame_tags.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+
+// A tag object that answers a chosen version and writes a one-byte body
+// holding its mark, so tests can see the body order.
+class MarkTag : public TSWFObject {
+public:
+    explicit MarkTag(uint8_t mark, uint8_t version = 1) : TSWFObject(200), mark_(mark), version_(version) {}
+    uint8_t RequiredVersion() const override { return version_; }
+    void WriteBody(TBitsEngine& engine) override { engine.WriteByte(mark_); }
+    uint8_t Mark() const { return mark_; }
+
+private:
+    uint8_t mark_;
+    uint8_t version_;
+};
+
+std::vector<uint8_t> Marks(const TFlashMovie& movie) {
+    std::vector<uint8_t> marks;
+    for (const auto& object : movie.Objects) {
+        if (const auto* mark = dynamic_cast<const MarkTag*>(object.get())) marks.push_back(mark->Mark());
+    }
+    return marks;
+}
+
+// Tag codes of the body, in order.
+std::vector<uint16_t> BodyCodes(const TFlashMovie& movie) {
+    std::vector<uint16_t> codes;
+    RecordWalker walker(movie.Body.View(), 0);
+    TagRecord record;
+    while (walker.Next(record)) codes.push_back(record.Header.TagID);
+    EXPECT_EQ(walker.Position(), movie.Body.Size());
+    return codes;
+}
+
+TEST(FlashMovie, EmptyMovieIsJustTheEndTag) {
+    TFlashMovie movie(0, 0, 11000, 8000, 12.0f);
+    movie.BuildBody();
+    EXPECT_EQ(ToHex(movie.Body.Bytes()), "00 00");
+    EXPECT_EQ(movie.FrameCount, 0);
+    EXPECT_EQ(movie.Version, 5);
+    EXPECT_EQ(movie.NextCharacterID, 1);
+}
+
+TEST(FlashMovie, ObjectsWithoutShowFrameCountNoFrames) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.AddObject(std::make_unique<MarkTag>(1));
+    movie.BuildBody();
+    EXPECT_EQ(BodyCodes(movie), (std::vector<uint16_t>{200, 0}));
+    EXPECT_EQ(movie.FrameCount, 0);
+}
+
+TEST(FlashMovie, ShowFrameCounts) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.ShowFrame(0);
+    EXPECT_EQ(movie.FrameCount, 1);
+    movie.ShowFrame(3);
+    EXPECT_EQ(movie.FrameCount, 4);
+    EXPECT_EQ(movie.CurrentFrame, 3);
+    movie.BuildBody();
+    EXPECT_EQ(BodyCodes(movie), (std::vector<uint16_t>{1, 1, 1, 1, 0}));
+    EXPECT_EQ(movie.FrameCount, 4);
+    movie.BuildBody();  // building again starts from an empty body
+    EXPECT_EQ(BodyCodes(movie), (std::vector<uint16_t>{1, 1, 1, 1, 0}));
+}
+
+TEST(FlashMovie, PendingLabelThenObjectThenShowFrames) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.PendingFrameLabel = "start";
+    movie.PendingObject = std::make_unique<MarkTag>(7);
+    movie.ShowFrame(2);
+    EXPECT_TRUE(movie.PendingFrameLabel.empty());
+    EXPECT_FALSE(movie.PendingObject);
+    movie.GetBackgroundColor().SetRGB(MakeRGB(1, 2, 3));
+    movie.BuildBody();
+    EXPECT_EQ(BodyCodes(movie), (std::vector<uint16_t>{9, 43, 200, 1, 1, 0}));
+    EXPECT_EQ(movie.Version, 5);  // a label needs 3
+}
+
+TEST(FlashMovie, ProgressReportsRoundedHalvesToEven) {
+    for (const auto& [count, expected] :
+         std::vector<std::pair<int, std::vector<int>>>{{4, {25, 50, 75, 100}},
+                                                       {8, {12, 25, 38, 50, 62, 75, 88, 100}}}) {
+        TFlashMovie movie(0, 0, 100, 100, 1.0f);
+        for (int i = 0; i < count; ++i) movie.AddObject(std::make_unique<MarkTag>(static_cast<uint8_t>(i)));
+        std::vector<int> seen;
+        movie.OnProgress = [&](TFlashMovie& m, int percent) {
+            EXPECT_EQ(&m, &movie);
+            seen.push_back(percent);
+        };
+        movie.BuildBody();
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(FlashMovie, InsertModeInsertsAtThePosition) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    for (uint8_t i = 0; i < 5; ++i) movie.AddObject(std::make_unique<MarkTag>(i));
+    movie.InsertMode = true;
+    movie.InsertPosition = 2;
+    for (uint8_t i = 10; i < 13; ++i) movie.AddObject(std::make_unique<MarkTag>(i));
+    EXPECT_EQ(Marks(movie), (std::vector<uint8_t>{0, 1, 10, 11, 12, 2, 3, 4}));
+    EXPECT_EQ(movie.InsertPosition, 5);
+}
+
+TEST(FlashMovie, InsertModeAtTheEndOrOffAppends) {
+    for (const int32_t position : {4, 9, -1}) {
+        TFlashMovie movie(0, 0, 100, 100, 1.0f);
+        for (uint8_t i = 0; i < 5; ++i) movie.AddObject(std::make_unique<MarkTag>(i));
+        movie.InsertMode = true;
+        movie.InsertPosition = position;
+        movie.AddObject(std::make_unique<MarkTag>(20));
+        EXPECT_EQ(Marks(movie), (std::vector<uint8_t>{0, 1, 2, 3, 4, 20})) << position;
+        EXPECT_EQ(movie.InsertPosition, 5) << position;
+    }
+}
+
+TEST(FlashMovie, ShowFrameAppendsEvenInInsertMode) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    for (uint8_t i = 0; i < 3; ++i) movie.AddObject(std::make_unique<MarkTag>(i));
+    movie.InsertMode = true;
+    movie.InsertPosition = 0;
+    movie.ShowFrame();
+    EXPECT_EQ(movie.InsertPosition, 0);
+    movie.BuildBody();
+    EXPECT_EQ(BodyCodes(movie), (std::vector<uint16_t>{200, 200, 200, 1, 0}));
+}
+
+TEST(FlashMovie, VersionFollowsTheObjects) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.AddObject(std::make_unique<MarkTag>(1, 7));
+    movie.BuildBody();
+    EXPECT_EQ(movie.Version, 7);
+
+    TFlashMovie compressed(0, 0, 100, 100, 1.0f);
+    compressed.SetCompressed(true);
+    compressed.AddObject(std::make_unique<MarkTag>(1, 3));
+    compressed.BuildBody();
+    EXPECT_EQ(compressed.Version, 6);
+
+    TFlashMovie anchored(0, 0, 100, 100, 1.0f);
+    auto label = std::make_unique<TSWFFrameLabel>("here");
+    label->NamedAnchor = true;
+    anchored.AddObject(std::move(label));
+    anchored.BuildBody();
+    EXPECT_EQ(anchored.Version, 6);
+}
+
+TEST(FlashMovie, CharacterIDsCountFromOne) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    EXPECT_EQ(movie.TakeCharacterID(), 1);
+    EXPECT_EQ(movie.TakeCharacterID(), 2);
+    EXPECT_EQ(movie.NextCharacterID, 3);
+    EXPECT_EQ(movie.Fonts().Count(), 0u);
+    EXPECT_EQ(movie.Texts().Count(), 0u);
+}
+
+TEST(FlashMovie, SavedFileReadsBack) {
+    TFlashMovie movie(0, 0, 10000, 5000, 12.0f);
+    movie.SetPixelUnits(true);
+    movie.GetBackgroundColor().SetRGB(MakeRGB(0xFF, 0xFF, 0xFF));
+    movie.ShowFrame();
+    movie.BuildBody();
+    MemoryStream out;
+    movie.SaveToStream(out);
+    // The frame rectangle stays in twips with pixel units on.
+    EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex("46 57 53 05 1E 00 00 00  78 00 04 E2 00 00 09 C4 00  00 0C  01 00"
+                                           "  43 02 FF FF FF  40 00  00 00")));
+    const SwfFileImage image = ReadSwfFile(out.Bytes());
+    EXPECT_EQ(image.FrameCount, 1);
+    EXPECT_TRUE(image.Notes.empty());
+}
+
+}  // namespace
+}  // namespace marblewick

@@ -1,0 +1,54 @@
+// Helpers shared by the tests: bytes from hex text and back, and writing
+// through an engine into memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/byte_stream.h"
+#include "swf/core/bits_engine.h"
+
+namespace marblewick::test {
+
+// "78 00 05" -> {0x78, 0x00, 0x05}; spaces are ignored.
+inline std::vector<uint8_t> Hex(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    int high = -1;
+    for (char c : text) {
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes.push_back(static_cast<uint8_t>(high * 16 + v));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+inline std::string ToHex(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i) text += ' ';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// The bytes that write() sends through a fresh engine over a memory stream.
+inline std::vector<uint8_t> Written(const std::function<void(TBitsEngine&)>& write) {
+    MemoryStream stream;
+    TBitsEngine engine(stream);
+    write(engine);
+    return stream.Bytes();
+}
+
+}  // namespace marblewick::test
