@@ -14,7 +14,8 @@ constexpr const char* kDumpHelp =
     "\n"
     "Reads an SWF file (inflating a compressed \"CWS\" file) and prints its header\n"
     "and every tag record: offset, tag code and name, body size, and the fields of\n"
-    "each tag this library reads. Other tags show as code and length.\n"
+    "each tag this library reads. Other tags show as code and length. Shapes show\n"
+    "as record counts in text and record by record in JSON.\n"
     "\n"
     "  --json    print one JSON document instead of text\n"
     "  --help    show this help\n"
@@ -26,7 +27,7 @@ constexpr const char* kDumpHelp =
     "file, bad signature, header cut short, corrupt compressed data); 2 the file was\n"
     "walked but the report lists problems.\n";
 
-Json DescribeRecord(const TagRecord& record, bool& problem, Json& errors) {
+Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, bool& problem, Json& errors) {
     Json entry;
     entry["Offset"] = record.Offset;
     entry["TagID"] = record.Header.TagID;
@@ -36,7 +37,7 @@ Json DescribeRecord(const TagRecord& record, bool& problem, Json& errors) {
     if (!tag) return entry;
     try {
         const uint64_t consumed = ReadTagBody(*tag, record.Body);
-        DescribeTagFields(*tag, entry);
+        DescribeTagFields(*tag, entry, options);
         if (consumed < record.Body.size()) entry["UnreadBytes"] = record.Body.size() - consumed;
     } catch (const FormatError& error) {
         const std::string message = error.Reason();
@@ -49,7 +50,7 @@ Json DescribeRecord(const TagRecord& record, bool& problem, Json& errors) {
 
 }  // namespace
 
-Json DumpSwf(std::span<const uint8_t> file, bool& hadProblems) {
+Json DumpSwf(std::span<const uint8_t> file, bool detailed, bool& hadProblems) {
     SwfFileImage image = ReadSwfFile(file);
     Json report;
     report["Signature"] = std::string(image.Signature.begin(), image.Signature.end());
@@ -68,7 +69,8 @@ Json DumpSwf(std::span<const uint8_t> file, bool& hadProblems) {
     RecordWalker walker(image.Bytes, image.BodyOffset);
     TagRecord record;
     try {
-        while (walker.Next(record)) tags.push_back(DescribeRecord(record, hadProblems, errors));
+        const DescribeOptions options{image.Version, detailed};
+        while (walker.Next(record)) tags.push_back(DescribeRecord(record, options, hadProblems, errors));
         if (!walker.SawEnd()) {
             notes.push_back("the records end without an End tag");
             hadProblems = true;
@@ -116,7 +118,7 @@ int RunDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     try {
         const std::vector<uint8_t> bytes = ReadWholeFile(path);
         bool problems = false;
-        Json report = DumpSwf(bytes, problems);
+        Json report = DumpSwf(bytes, json, problems);
         if (json) {
             Json document;
             document["File"] = path;

@@ -16,9 +16,9 @@ namespace marblewick {
 // some records or the header fields were malformed, as the report says.
 enum DumpResult { dumpClean = 0, dumpFatal = 1, dumpWithProblems = 2 };
 
-// The report of a file's bytes. Throws FormatError when the file cannot be
-// read at all.
-Json DumpSwf(std::span<const uint8_t> file, bool& hadProblems);
+// The report of a file's bytes; detailed lists every shape record. Throws
+// FormatError when the file cannot be read at all.
+Json DumpSwf(std::span<const uint8_t> file, bool detailed, bool& hadProblems);
 
 int RunDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,7 @@
 #include "app/tag_fields.h"
 
+#include "platform/code_page.h"
+#include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 
 namespace marblewick {
@@ -7,13 +9,148 @@ namespace {
 
 Json DescribeRGB(const TSWFRGB& color) { return Json{{"R", color.R}, {"G", color.G}, {"B", color.B}}; }
 
+Json DescribeRGBA(const TSWFRGBA& color) {
+    return Json{{"R", color.R}, {"G", color.G}, {"B", color.B}, {"A", color.A}};
+}
+
+Json DescribeMatrix(const TSWFMatrix& m) {
+    Json out;
+    out["HasScale"] = m.HasScale;
+    if (m.HasScale) out["ScaleX"] = m.ScaleX, out["ScaleY"] = m.ScaleY;
+    out["HasRotate"] = m.HasRotate;
+    if (m.HasRotate) out["RotateSkew0"] = m.RotateSkew0, out["RotateSkew1"] = m.RotateSkew1;
+    out["TranslateX"] = m.TranslateX;
+    out["TranslateY"] = m.TranslateY;
+    return out;
+}
+
+Json DescribeFillStyle(const TSWFFillStyle& style) {
+    Json out{{"FillStyleType", style.FillStyleType}};
+    if (const auto* solid = dynamic_cast<const TSWFColorFill*>(&style)) {
+        out["Color"] = DescribeRGBA(solid->Color);
+    } else if (const auto* image = dynamic_cast<const TSWFImageFill*>(&style)) {
+        out["BitmapID"] = image->BitmapID;
+        out["BitmapMatrix"] = DescribeMatrix(image->BitmapMatrix);
+    } else if (const auto* gradient = dynamic_cast<const TSWFGradientFill*>(&style)) {
+        out["GradientMatrix"] = DescribeMatrix(gradient->GradientMatrix);
+        Json entries = Json::array();
+        for (int i = 1; i <= gradient->GradientCount; ++i) {
+            const TSWFRGBA* color = gradient->GradientColor(i);
+            entries.push_back(Json{{"Ratio", gradient->Ratio[i - 1]}, {"Color", color ? DescribeRGBA(*color) : Json()}});
+        }
+        out["Gradient"] = entries;
+    }
+    return out;
+}
+
+// Text the file stores as UTF-8 from version 6 on, else as Windows-1252.
+std::string StoredText(const std::string& bytes, uint8_t version) {
+    return version >= 6 ? Utf16ToUtf8(Utf8ToUtf16(bytes)) : AnsiToUtf8(bytes);
+}
+
+Json DescribeGlyph(const TSWFShapeRecords& glyph, bool detailed) {
+    if (detailed) {
+        Json records = Json::array();
+        for (const auto& record : glyph) records.push_back(DescribeShapeRecord(*record));
+        return Json{{"Records", records}};
+    }
+    int changes = 0, straight = 0, curved = 0;
+    for (const auto& record : glyph) {
+        changes += record->ShapeRecordKind == shapeStyleChange;
+        straight += record->ShapeRecordKind == shapeStraightEdge;
+        curved += record->ShapeRecordKind == shapeCurvedEdge;
+    }
+    return Json{{"Records", glyph.size()}, {"StyleChanges", changes}, {"StraightEdges", straight}, {"CurvedEdges", curved}};
+}
+
+void DescribeFont(const TSWFDefineFont& font, Json& out, const DescribeOptions& options) {
+    out["FontID"] = font.FontID;
+    const auto* font2 = dynamic_cast<const TSWFDefineFont2*>(&font);
+    if (font2) {
+        out["FontFlagsHasLayout"] = font2->FontFlagsHasLayout;
+        out["FontFlagsShiftJIS"] = font2->FontFlagsShiftJIS;
+        out["FontFlagsSmallText"] = font2->FontFlagsSmallText;
+        out["FontFlagsANSI"] = font2->FontFlagsANSI;
+        out["FontFlagsWideOffsets"] = font2->FontFlagsWideOffsets;
+        out["FontFlagsWideCodes"] = font2->FontFlagsWideCodes;
+        out["FontFlagsItalic"] = font2->FontFlagsItalic;
+        out["FontFlagsBold"] = font2->FontFlagsBold;
+        out["LanguageCode"] = font2->LanguageCode;
+        out["FontName"] = StoredText(font2->FontName, options.Version);
+        out["NumGlyphs"] = font2->CodeTable.size();
+        out["CodeTable"] = font2->CodeTable;
+        if (font2->FontFlagsHasLayout) {
+            out["FontAscent"] = font2->FontAscent;
+            out["FontDescent"] = font2->FontDescent;
+            out["FontLeading"] = font2->FontLeading;
+            out["FontAdvanceTable"] = font2->FontAdvanceTable;
+            Json bounds = Json::array();
+            for (const auto& rect : font2->FontBoundsTable) bounds.push_back(DescribeRect(rect.ToTRect()));
+            out["FontBoundsTable"] = bounds;
+            out["KerningCount"] = font2->KerningCount;
+            Json kerning = Json::array();
+            for (const auto& pair : font2->KerningTable) {
+                kerning.push_back(Json{{"Code1", pair.Code1}, {"Code2", pair.Code2}, {"Adjustment", pair.Adjustment}});
+            }
+            out["KerningTable"] = kerning;
+        }
+    }
+    Json glyphs = Json::array();
+    for (const TSWFShapeRecords* glyph : font.GlyphShapeTable) glyphs.push_back(DescribeGlyph(*glyph, options.Detailed));
+    out["GlyphShapeTable"] = glyphs;
+}
+
 }  // namespace
 
 Json DescribeRect(const TRect& rect) {
     return Json{{"Xmin", rect.Left}, {"Xmax", rect.Right}, {"Ymin", rect.Top}, {"Ymax", rect.Bottom}};
 }
 
-bool DescribeTagFields(const TSWFObject& tag, Json& out) {
+Json DescribeShapeRecord(const TSWFShapeRecord& record) {
+    switch (record.ShapeRecordKind) {
+        case shapeEnd:
+            return Json{{"Kind", "End"}};
+        case shapeStraightEdge: {
+            const auto& edge = static_cast<const TSWFStraightEdgeRecord&>(record);
+            return Json{{"Kind", "StraightEdge"}, {"DeltaX", edge.DeltaX}, {"DeltaY", edge.DeltaY}};
+        }
+        case shapeCurvedEdge: {
+            const auto& curve = static_cast<const TSWFCurvedEdgeRecord&>(record);
+            return Json{{"Kind", "CurvedEdge"},
+                        {"ControlDeltaX", curve.ControlDeltaX},
+                        {"ControlDeltaY", curve.ControlDeltaY},
+                        {"AnchorDeltaX", curve.AnchorDeltaX},
+                        {"AnchorDeltaY", curve.AnchorDeltaY}};
+        }
+        default: {
+            const auto& change = static_cast<const TSWFStyleChangeRecord&>(record);
+            Json out{{"Kind", "StyleChange"}, {"StateMoveTo", change.StateMoveTo}};
+            if (change.StateMoveTo) out["DeltaX"] = change.DeltaX, out["DeltaY"] = change.DeltaY;
+            out["StateFillStyle0"] = change.StateFillStyle0;
+            if (change.StateFillStyle0) out["Fill0Id"] = change.Fill0Id;
+            out["StateFillStyle1"] = change.StateFillStyle1;
+            if (change.StateFillStyle1) out["Fill1Id"] = change.Fill1Id;
+            out["StateLineStyle"] = change.StateLineStyle;
+            if (change.StateLineStyle) out["LineId"] = change.LineId;
+            out["StateNewStyles"] = change.StateNewStyles;
+            if (change.StateNewStyles) {
+                Json fills = Json::array();
+                for (const auto& style : change.FillStyles()) fills.push_back(DescribeFillStyle(*style));
+                Json lines = Json::array();
+                for (const auto& style : change.LineStyles()) {
+                    lines.push_back(Json{{"Width", style->Width}, {"Color", DescribeRGBA(style->Color)}});
+                }
+                out["FillStyles"] = fills;
+                out["LineStyles"] = lines;
+                out["FillBits"] = change.FillBits;
+                out["LineBits"] = change.LineBits;
+            }
+            return out;
+        }
+    }
+}
+
+bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& options) {
     if (dynamic_cast<const TSWFShowFrame*>(&tag)) return true;
     if (const auto* background = dynamic_cast<const TSWFSetBackgroundColor*>(&tag)) {
         out["Color"] = DescribeRGB(background->Color);
@@ -22,6 +159,10 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out) {
     if (const auto* label = dynamic_cast<const TSWFFrameLabel*>(&tag)) {
         out["Name"] = AnsiForJson(label->Name);
         out["NamedAnchor"] = label->NamedAnchor;
+        return true;
+    }
+    if (const auto* font = dynamic_cast<const TSWFDefineFont*>(&tag)) {
+        DescribeFont(*font, out, options);
         return true;
     }
     return false;

@@ -2,14 +2,23 @@
 // classes. Each tag class the library reads has its describer here.
 #pragma once
 
+#include <cstdint>
+
 #include "app/json_text.h"
+#include "swf/tags/shape_records.h"
 #include "swf/tags/tag_base.h"
 
 namespace marblewick {
 
+struct DescribeOptions {
+    uint8_t Version = 0;    // of the file the tag came from: decides how names decode
+    bool Detailed = false;  // every shape record, not only counts
+};
+
 // Adds the fields of tag to out; returns false for a class without one.
-bool DescribeTagFields(const TSWFObject& tag, Json& out);
+bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& options);
 
 Json DescribeRect(const TRect& rect);
+Json DescribeShapeRecord(const TSWFShapeRecord& record);
 
 }  // namespace marblewick

@@ -1,5 +1,7 @@
 #include "swf/movie/flash_object.h"
 
+#include "swf/movie/flash_movie.h"
+
 namespace marblewick {
 
 void TFlashIDObject::Assign(const TBasedSWFObject& source) {
@@ -12,5 +14,12 @@ void TFlashIDObject::SetOwner(TFlashMovie* movie) {
     Owner = movie;
     OwnerChanged();
 }
+
+void TFlashVisualObject::Assign(const TBasedSWFObject& source) {
+    TFlashIDObject::Assign(source);
+    RawUnits = dynamic_cast<const TFlashVisualObject&>(source).RawUnits;
+}
+
+uint8_t TFlashVisualObject::UnitFactor() const { return (RawUnits || !Owner) ? 1 : Owner->PixelMultiplier; }
 
 }  // namespace marblewick

@@ -30,6 +30,16 @@ public:
     TFlashMovie* Owner = nullptr;  // not owned
 };
 
+// Base of visible characters: the unit factor for coordinates given to it.
+class TFlashVisualObject : public TFlashIDObject {
+public:
+    void Assign(const TBasedSWFObject& source) override;
+    // 1 in raw units or without a movie, else the movie's pixel multiplier.
+    uint8_t UnitFactor() const;
+
+    bool RawUnits = false;
+};
+
 // A list that only refers: the objects belong to the movie's Objects list.
 class TFlashObjectList {
 public:

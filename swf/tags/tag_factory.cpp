@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 
 namespace marblewick {
@@ -14,6 +15,10 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
             return std::make_unique<TSWFSetBackgroundColor>();
         case tagFrameLabel:
             return std::make_unique<TSWFFrameLabel>();
+        case tagDefineFont:
+            return std::make_unique<TSWFDefineFont>();
+        case tagDefineFont2:
+            return std::make_unique<TSWFDefineFont2>();
         default:
             return nullptr;
     }

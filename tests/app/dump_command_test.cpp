@@ -42,7 +42,7 @@ std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes) {
 TEST(Dump, CleanMovieListsEveryRecord) {
     for (const bool compressed : {false, true}) {
         bool problems = true;
-        const Json report = DumpSwf(SampleMovie(compressed), problems);
+        const Json report = DumpSwf(SampleMovie(compressed), true, problems);
         EXPECT_FALSE(problems);
         EXPECT_EQ(report["Signature"], compressed ? "CWS" : "FWS");
         EXPECT_EQ(report["FrameCount"], 2);
@@ -76,7 +76,7 @@ TEST(Dump, FatalInputs) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         bool problems = false;
-        EXPECT_THROW(DumpSwf(cases[i], problems), FormatError) << "case " << i;
+        EXPECT_THROW(DumpSwf(cases[i], true, problems), FormatError) << "case " << i;
     }
 }
 
@@ -91,7 +91,7 @@ TEST(Dump, MalformedRecordsAreReported) {
                          "  42 02 FF FF  40 00  00 00");
         bytes[4] = static_cast<uint8_t>(bytes.size());
         bool problems = false;
-        const Json report = DumpSwf(bytes, problems);
+        const Json report = DumpSwf(bytes, true, problems);
         EXPECT_TRUE(problems);
         ASSERT_EQ(report["Tags"].size(), 3u);
         EXPECT_TRUE(report["Tags"][0].contains("Error"));
@@ -106,7 +106,7 @@ TEST(Dump, MalformedRecordsAreReported) {
         bytes[body + 1] = 0x02;
         bytes.insert(bytes.begin() + body + 2, {0xFF, 0xFF, 0x00, 0x00});
         bool problems = false;
-        const Json report = DumpSwf(bytes, problems);
+        const Json report = DumpSwf(bytes, true, problems);
         EXPECT_TRUE(problems);
         ASSERT_EQ(report["Errors"].size(), 1u);
         EXPECT_EQ(report["Errors"][0]["Offset"], body);
@@ -115,7 +115,7 @@ TEST(Dump, MalformedRecordsAreReported) {
         auto bytes = good;
         bytes.resize(body + 3);
         bool problems = false;
-        const Json report = DumpSwf(bytes, problems);
+        const Json report = DumpSwf(bytes, true, problems);
         EXPECT_TRUE(problems);
         EXPECT_FALSE(report["Notes"].empty());
         EXPECT_FALSE(report["Errors"].empty());
@@ -126,7 +126,7 @@ TEST(Dump, MalformedRecordsAreReported) {
         const auto packed = Deflated({plain.begin() + 8, plain.end()});
         bytes.insert(bytes.end(), packed.begin(), packed.end());
         bool problems = false;
-        const Json report = DumpSwf(bytes, problems);
+        const Json report = DumpSwf(bytes, true, problems);
         EXPECT_TRUE(problems);
         EXPECT_EQ(report["Tags"].size(), 5u);
     }
@@ -136,7 +136,7 @@ TEST(Dump, MalformedRecordsAreReported) {
         const auto packed = Deflated({plain.begin() + 8, plain.end()});
         bytes.insert(bytes.end(), packed.begin(), packed.end());
         bool problems = false;
-        const Json report = DumpSwf(bytes, problems);
+        const Json report = DumpSwf(bytes, true, problems);
         EXPECT_TRUE(problems);
     }
 }
@@ -150,7 +150,7 @@ TEST(Dump, SurvivesRandomAndTruncatedInput) {
     auto survive = [](const std::vector<uint8_t>& bytes) {
         bool problems = false;
         try {
-            DumpSwf(bytes, problems);
+            DumpSwf(bytes, true, problems);
         } catch (const FormatError&) {
         }
     };

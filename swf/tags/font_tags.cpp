@@ -1,0 +1,268 @@
+#include "swf/tags/font_tags.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/errors.h"
+
+namespace marblewick {
+namespace {
+
+void WriteSizedAt(TBitsEngine& engine, uint64_t position, uint64_t value, bool wide) {
+    if (value > (wide ? 0xFFFFFFFFu : 0xFFFFu)) {
+        throw std::length_error("font offset " + std::to_string(value) + " does not fit in " +
+                                (wide ? "32" : "16") + " bits; set FontFlagsWideOffsets");
+    }
+    ByteStream& stream = engine.Stream;
+    const uint64_t end = stream.Position();
+    stream.Seek(position);
+    if (wide) {
+        engine.WriteDWord(static_cast<uint32_t>(value));
+    } else {
+        engine.WriteWord(static_cast<uint16_t>(value));
+    }
+    stream.Seek(end);
+}
+
+uint32_t ReadSized(TBitsEngine& engine, bool wide) { return wide ? engine.ReadDWord() : engine.ReadWord(); }
+
+uint16_t ReadCode(TBitsEngine& engine, bool wide) { return wide ? engine.ReadWord() : engine.ReadByte(); }
+
+void WriteCode(TBitsEngine& engine, uint16_t code, bool wide) {
+    if (wide) {
+        engine.WriteWord(code);
+    } else {
+        engine.WriteByte(static_cast<uint8_t>(code));
+    }
+}
+
+}  // namespace
+
+// --- DefineFont --------------------------------------------------------------
+
+TSWFShapeRecords& TSWFDefineFont::AddGlyph() {
+    ownGlyphs_.push_back(std::make_unique<TSWFShapeRecords>());
+    GlyphShapeTable.push_back(ownGlyphs_.back().get());
+    return *ownGlyphs_.back();
+}
+
+void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineFont&>(source);
+    FontID = other.FontID;
+    for (const TSWFShapeRecords* glyph : other.GlyphShapeTable) CopyShapeRecords(*glyph, AddGlyph());
+}
+
+void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1) {
+    engine.WriteByte(0x10);
+    if (glyph.empty()) {
+        TSWFEndShapeRecord().WriteToStream(engine);
+    } else {
+        for (auto& record : glyph) {
+            if (auto* change = dynamic_cast<TSWFStyleChangeRecord*>(record.get())) {
+                change->FillBits = 1;
+                change->LineBits = 0;
+                if (selectFill1) {
+                    change->StateFillStyle0 = false;
+                    change->StateFillStyle1 = true;
+                    change->StateLineStyle = true;
+                    change->SetFill1Id(1);
+                }
+            }
+            record->WriteToStream(engine);
+        }
+        if (glyph.back()->ShapeRecordKind != shapeEnd) TSWFEndShapeRecord().WriteToStream(engine);
+    }
+    engine.FlushBits(true);
+}
+
+void TSWFDefineFont::ReadGlyph(TBitsEngine& engine) {
+    const uint8_t widths = engine.ReadByte();
+    ReadShapeRecords(engine, AddGlyph(), widths >> 4, widths & 0x0F, std::nullopt);
+}
+
+void TSWFDefineFont::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(FontID);
+    if (GlyphShapeTable.empty()) {
+        engine.WriteWord(0);
+        return;
+    }
+    const uint64_t tableStart = engine.Stream.Position();
+    for (size_t i = 0; i < GlyphShapeTable.size(); ++i) engine.WriteWord(0);
+    for (size_t i = 0; i < GlyphShapeTable.size(); ++i) {
+        WriteSizedAt(engine, tableStart + 2 * i, engine.Stream.Position() - tableStart, false);
+        WriteGlyph(engine, *GlyphShapeTable[i], false);
+    }
+}
+
+void TSWFDefineFont::ReadBody(TBitsEngine& engine) {
+    ByteStream& stream = engine.Stream;
+    const uint64_t bodyStart = stream.Position();
+    FontID = engine.ReadWord();
+    const uint64_t tableStart = stream.Position();
+    const uint16_t first = engine.ReadWord();
+    if (first == 0) {
+        // The table of a font without glyphs is the single offset 0.
+        if (stream.Position() - bodyStart < BodySize) {
+            throw FormatError("DefineFont: first offset is 0 but the body goes on");
+        }
+        return;
+    }
+    if (first % 2 != 0) throw FormatError("DefineFont: first offset " + std::to_string(first) + " is odd");
+    const size_t count = first / 2;
+    std::vector<uint16_t> offsets{first};
+    for (size_t i = 1; i < count; ++i) offsets.push_back(engine.ReadWord());
+    for (size_t i = 0; i < count; ++i) {
+        // Glyphs lie one after another; each must start where its offset says.
+        const uint64_t at = stream.Position() - tableStart;
+        if (offsets[i] != at) {
+            throw FormatError("DefineFont: glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
+                              " disagrees with the body (the glyph starts at " + std::to_string(at) + ")");
+        }
+        ReadGlyph(engine);
+    }
+    stream.Seek(bodyStart + BodySize);
+}
+
+// --- DefineFont2 -------------------------------------------------------------
+
+void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
+    TSWFDefineFont::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineFont2&>(source);
+    SWFVersion = other.SWFVersion;
+    FontFlagsANSI = other.FontFlagsANSI;
+    FontFlagsBold = other.FontFlagsBold;
+    FontFlagsHasLayout = other.FontFlagsHasLayout;
+    FontFlagsItalic = other.FontFlagsItalic;
+    FontFlagsShiftJIS = other.FontFlagsShiftJIS;
+    FontFlagsSmallText = other.FontFlagsSmallText;
+    FontFlagsWideCodes = other.FontFlagsWideCodes;
+    FontFlagsWideOffsets = other.FontFlagsWideOffsets;
+    LanguageCode = other.LanguageCode;
+    FontName = other.FontName;
+    CodeTable.insert(CodeTable.end(), other.CodeTable.begin(), other.CodeTable.end());
+    if (FontFlagsHasLayout) {
+        FontAscent = other.FontAscent;
+        FontDescent = other.FontDescent;
+        FontLeading = other.FontLeading;
+        FontAdvanceTable.insert(FontAdvanceTable.end(), other.FontAdvanceTable.begin(), other.FontAdvanceTable.end());
+        for (const TSWFRect& bounds : other.FontBoundsTable) {
+            FontBoundsTable.emplace_back().Assign(bounds);
+        }
+        KerningTable.insert(KerningTable.end(), other.KerningTable.begin(), other.KerningTable.end());
+    }
+}
+
+void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(FontID);
+    engine.WriteBit(FontFlagsHasLayout);
+    engine.WriteBit(FontFlagsShiftJIS);
+    engine.WriteBit(FontFlagsSmallText);
+    engine.WriteBit(FontFlagsANSI);
+    engine.WriteBit(FontFlagsWideOffsets);
+    engine.WriteBit(FontFlagsWideCodes);
+    engine.WriteBit(FontFlagsItalic);
+    engine.WriteBit(FontFlagsBold);
+    engine.WriteByte(LanguageCode);
+    const bool utf8 = SWFVersion > 5;
+    const size_t nameLength = utf8 ? AnsiToUtf8(FontName).size() : FontName.size();
+    engine.WriteByte(static_cast<uint8_t>(nameLength));
+    engine.WriteString(FontName, false, utf8);
+    if (CodeTable.size() != GlyphShapeTable.size()) {
+        throw std::invalid_argument("DefineFont2 with " + std::to_string(GlyphShapeTable.size()) + " glyphs but " +
+                                    std::to_string(CodeTable.size()) + " codes");
+    }
+    engine.WriteWord(static_cast<uint16_t>(CodeTable.size()));
+
+    const bool wide = FontFlagsWideOffsets;
+    const uint64_t w = wide ? 4 : 2;
+    const uint64_t tableStart = engine.Stream.Position();
+    for (size_t i = 0; i <= CodeTable.size(); ++i) {
+        if (wide) {
+            engine.WriteDWord(0);
+        } else {
+            engine.WriteWord(0);
+        }
+    }
+    for (size_t i = 0; i < GlyphShapeTable.size(); ++i) {
+        WriteSizedAt(engine, tableStart + w * i, engine.Stream.Position() - tableStart, wide);
+        WriteGlyph(engine, *GlyphShapeTable[i], true);
+    }
+    WriteSizedAt(engine, tableStart + w * GlyphShapeTable.size(), engine.Stream.Position() - tableStart, wide);
+    for (uint16_t code : CodeTable) WriteCode(engine, code, FontFlagsWideCodes);
+    if (FontFlagsHasLayout) {
+        engine.WriteWord(FontAscent);
+        engine.WriteWord(FontDescent);
+        engine.WriteWord(static_cast<uint16_t>(FontLeading));
+        for (int16_t advance : FontAdvanceTable) engine.WriteWord(static_cast<uint16_t>(advance));
+        for (const TSWFRect& bounds : FontBoundsTable) engine.WriteRect(bounds.ToTRect());
+        engine.WriteWord(static_cast<uint16_t>(KerningTable.size()));
+        for (const TSWFKerningRecord& pair : KerningTable) {
+            WriteCode(engine, pair.Code1, FontFlagsWideCodes);
+            WriteCode(engine, pair.Code2, FontFlagsWideCodes);
+            engine.WriteWord(static_cast<uint16_t>(pair.Adjustment));
+        }
+    }
+}
+
+void TSWFDefineFont2::ReadBody(TBitsEngine& engine) {
+    ByteStream& stream = engine.Stream;
+    const uint64_t bodyStart = stream.Position();
+    const uint64_t bodyEnd = bodyStart + BodySize;
+    FontID = engine.ReadWord();
+    const uint8_t flags = engine.ReadByte();
+    FontFlagsHasLayout = flags & 0x80;
+    FontFlagsShiftJIS = flags & 0x40;
+    FontFlagsSmallText = flags & 0x20;
+    FontFlagsANSI = flags & 0x10;
+    FontFlagsWideOffsets = flags & 0x08;
+    FontFlagsWideCodes = flags & 0x04;
+    FontFlagsItalic = flags & 0x02;
+    FontFlagsBold = flags & 0x01;
+    LanguageCode = engine.ReadByte();
+    FontName = engine.ReadFixedString(engine.ReadByte());
+
+    const uint16_t glyphs = engine.ReadWord();
+    const bool wide = FontFlagsWideOffsets;
+    const uint64_t tableStart = stream.Position();
+    if ((uint64_t{glyphs} + 1) * (wide ? 4 : 2) > bodyEnd - std::min(bodyEnd, tableStart)) {
+        throw FormatError("DefineFont2: an offset table of " + std::to_string(glyphs) +
+                          " glyphs does not fit in the body");
+    }
+    std::vector<uint32_t> offsets;
+    offsets.reserve(glyphs + 1u);
+    for (size_t i = 0; i <= glyphs; ++i) offsets.push_back(ReadSized(engine, wide));
+
+    // Glyphs may not overlap, so reading them costs no more than the body.
+    uint64_t previousEnd = stream.Position();
+    for (size_t i = 0; i < glyphs; ++i) {
+        const uint64_t at = tableStart + offsets[i];
+        if (at < previousEnd || at >= bodyEnd) {
+            throw FormatError("DefineFont2: glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
+                              " lies outside the glyph area of the body");
+        }
+        stream.Seek(at);
+        ReadGlyph(engine);
+        previousEnd = stream.Position();
+    }
+    for (size_t i = 0; i < glyphs; ++i) CodeTable.push_back(ReadCode(engine, FontFlagsWideCodes));
+    if (FontFlagsHasLayout) {
+        FontAscent = engine.ReadWord();
+        FontDescent = engine.ReadWord();
+        FontLeading = static_cast<int16_t>(engine.ReadWord());
+        for (size_t i = 0; i < glyphs; ++i) FontAdvanceTable.push_back(static_cast<int16_t>(engine.ReadWord()));
+        for (size_t i = 0; i < glyphs; ++i) FontBoundsTable.emplace_back().FromTRect(engine.ReadRect());
+        KerningCount = engine.ReadWord();
+        for (size_t i = 0; i < KerningCount; ++i) {
+            TSWFKerningRecord pair;
+            pair.Code1 = ReadCode(engine, FontFlagsWideCodes);
+            pair.Code2 = ReadCode(engine, FontFlagsWideCodes);
+            pair.Adjustment = static_cast<int16_t>(engine.ReadWord());
+            KerningTable.push_back(pair);
+        }
+    }
+    stream.Seek(bodyEnd);
+}
+
+}  // namespace marblewick

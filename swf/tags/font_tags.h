@@ -1,0 +1,80 @@
+// DefineFont (outlines only) and DefineFont2 (outlines, codes, name, flags,
+// and optionally layout metrics with kerning).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/core/geometry_records.h"
+#include "swf/tags/shape_records.h"
+#include "swf/tags/tag_base.h"
+
+namespace marblewick {
+
+struct TSWFKerningRecord {
+    int32_t Adjustment = 0;  // a 16-bit value
+    uint16_t Code1 = 0;
+    uint16_t Code2 = 0;
+};
+
+class TSWFDefineFont : public TSWFObject {
+public:
+    TSWFDefineFont() : TSWFObject(tagDefineFont) {}
+    void Assign(const TBasedSWFObject& source) override;
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+
+    // A new glyph that the tag keeps.
+    TSWFShapeRecords& AddGlyph();
+    // A glyph that the caller keeps; it must outlive every write of the tag.
+    void LendGlyph(TSWFShapeRecords& glyph) { GlyphShapeTable.push_back(&glyph); }
+
+    uint16_t FontID = 0;
+    // Glyph outlines in glyph order. Not owned: each entry is one of the
+    // tag's own glyphs (AddGlyph) or one lent by the caller (LendGlyph).
+    std::vector<TSWFShapeRecords*> GlyphShapeTable;
+
+protected:
+    explicit TSWFDefineFont(uint16_t tagID) : TSWFObject(tagID) {}
+    // Writes one glyph shape: widths byte, records, end record, alignment.
+    void WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1);
+    // Reads one glyph shape into a new glyph of the tag.
+    void ReadGlyph(TBitsEngine& engine);
+
+private:
+    std::vector<std::unique_ptr<TSWFShapeRecords>> ownGlyphs_;
+};
+
+class TSWFDefineFont2 : public TSWFDefineFont {
+public:
+    TSWFDefineFont2() : TSWFDefineFont(tagDefineFont2) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 3; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    std::vector<TSWFKerningRecord>& GetKerningTable() { return KerningTable; }
+
+    std::vector<uint16_t> CodeTable;
+    std::vector<int16_t> FontAdvanceTable;
+    uint16_t FontAscent = 0;
+    std::vector<TSWFRect> FontBoundsTable;
+    uint16_t FontDescent = 0;
+    bool FontFlagsANSI = false;
+    bool FontFlagsBold = false;
+    bool FontFlagsHasLayout = false;
+    bool FontFlagsItalic = false;
+    bool FontFlagsShiftJIS = false;
+    bool FontFlagsSmallText = false;
+    bool FontFlagsWideCodes = false;
+    bool FontFlagsWideOffsets = false;
+    std::vector<TSWFKerningRecord> KerningTable;
+    int16_t FontLeading = 0;
+    std::string FontName;  // Windows-1252 bytes as held; as read, the bytes stored
+    uint16_t KerningCount = 0;
+    uint8_t LanguageCode = 0;
+    uint8_t SWFVersion = 6;
+};
+
+}  // namespace marblewick

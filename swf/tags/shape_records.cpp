@@ -1,0 +1,412 @@
+#include "swf/tags/shape_records.h"
+
+#include <string>
+
+#include "platform/errors.h"
+
+namespace marblewick {
+namespace {
+
+void ReadColor(TBitsEngine& engine, TSWFRGBA& color, bool alpha) {
+    if (alpha) {
+        color.SetRGBA(engine.ReadRGBA());
+    } else {
+        color.SetRGB(engine.ReadRGB());
+    }
+}
+
+void WriteColor(TBitsEngine& engine, const TSWFRGBA& color, bool alpha) {
+    if (alpha) {
+        engine.WriteRGBA(color.ToRGBA());
+    } else {
+        engine.WriteRGB(color.ToRec());
+    }
+}
+
+void WriteStyleCount(TBitsEngine& engine, size_t count) {
+    if (count <= 254) {
+        engine.WriteByte(static_cast<uint8_t>(count));
+    } else {
+        engine.WriteByte(0xFF);
+        engine.WriteWord(static_cast<uint16_t>(count));
+    }
+}
+
+size_t ReadStyleCount(TBitsEngine& engine) {
+    size_t count = engine.ReadByte();
+    if (count == 0xFF) count = engine.ReadWord();
+    return count;
+}
+
+}  // namespace
+
+// --- styles ------------------------------------------------------------------
+
+void TSWFLineStyle::Assign(const TSWFLineStyle& source) {
+    Width = source.Width;
+    Color.Assign(source.Color);
+}
+
+void TSWFLineStyle::ReadFromStream(TBitsEngine& engine) {
+    Width = engine.ReadWord();
+    ReadColor(engine, Color, Color.HasAlpha);
+}
+
+void TSWFLineStyle::WriteToStream(TBitsEngine& engine) {
+    engine.WriteWord(Width);
+    WriteColor(engine, Color, Color.HasAlpha);
+}
+
+void TSWFFillStyle::Assign(const TSWFFillStyle& source) {
+    HasAlpha = source.HasAlpha;
+    FillStyleType = source.FillStyleType;
+}
+
+std::unique_ptr<TSWFFillStyle> CreateFillStyle(uint8_t type) {
+    std::unique_ptr<TSWFFillStyle> style;
+    switch (type) {
+        case fillSolid:
+            style = std::make_unique<TSWFColorFill>();
+            break;
+        case fillLinearGradient:
+        case fillRadialGradient:
+            style = std::make_unique<TSWFGradientFill>();
+            break;
+        case fillRepeatingBitmap:
+        case fillClippedBitmap:
+        case fillNonSmoothedRepeatingBitmap:
+        case fillNonSmoothedClippedBitmap:
+            style = std::make_unique<TSWFImageFill>();
+            break;
+        default:
+            throw FormatError("unknown fill style type " + std::to_string(type));
+    }
+    style->FillStyleType = type;
+    return style;
+}
+
+void TSWFColorFill::Assign(const TSWFFillStyle& source) {
+    TSWFFillStyle::Assign(source);
+    Color.Assign(dynamic_cast<const TSWFColorFill&>(source).Color);
+}
+
+void TSWFColorFill::ReadFromStream(TBitsEngine& engine) {
+    ReadColor(engine, Color, HasAlpha);
+    Color.SetHasAlpha(HasAlpha);
+}
+
+void TSWFColorFill::WriteToStream(TBitsEngine& engine) {
+    engine.WriteByte(FillStyleType);
+    WriteColor(engine, Color, HasAlpha);
+}
+
+void TSWFImageFill::Assign(const TSWFFillStyle& source) {
+    TSWFFillStyle::Assign(source);
+    const auto& other = dynamic_cast<const TSWFImageFill&>(source);
+    BitmapMatrix.Assign(other.BitmapMatrix);
+    BitmapID = other.BitmapID;
+}
+
+void TSWFImageFill::ReadFromStream(TBitsEngine& engine) {
+    BitmapID = engine.ReadWord();
+    BitmapMatrix.FromRec(engine.ReadMatrix());
+}
+
+void TSWFImageFill::WriteToStream(TBitsEngine& engine) {
+    engine.WriteByte(FillStyleType);
+    engine.WriteWord(BitmapID);
+    engine.WriteMatrix(BitmapMatrix.ToRec());
+}
+
+TSWFGradientFill::TSWFGradientFill() : TSWFFillStyle(fillLinearGradient) {
+    GetGradientColor(1);
+    GetGradientColor(2);
+}
+
+TSWFRGBA& TSWFGradientFill::GetGradientColor(int index) {
+    auto& slot = colors_.at(static_cast<size_t>(index - 1));
+    if (!slot) slot = std::make_unique<TSWFRGBA>(false);
+    return *slot;
+}
+
+TSWFGradientFill::GradientRec TSWFGradientFill::GetGradientRec(int index) {
+    return {GetGradientColor(index).ToRGBA(), Ratio.at(static_cast<size_t>(index - 1))};
+}
+
+void TSWFGradientFill::Assign(const TSWFFillStyle& source) {
+    TSWFFillStyle::Assign(source);
+    const auto& other = dynamic_cast<const TSWFGradientFill&>(source);
+    GradientCount = other.GradientCount;
+    GradientMatrix.Assign(other.GradientMatrix);
+    for (int i = 1; i <= GradientCount && i <= kMaxEntries; ++i) {
+        Ratio[i - 1] = other.Ratio[i - 1];
+        if (other.colors_[i - 1]) GetGradientColor(i).Assign(*other.colors_[i - 1]);
+    }
+}
+
+void TSWFGradientFill::ReadFromStream(TBitsEngine& engine) {
+    GradientMatrix.FromRec(engine.ReadMatrix());
+    const uint8_t count = engine.ReadByte();
+    if (count > kMaxEntries) {
+        throw FormatError("gradient with " + std::to_string(count) + " entries; at most 8 are allowed");
+    }
+    GradientCount = count;
+    for (int i = 1; i <= GradientCount; ++i) {
+        Ratio[i - 1] = engine.ReadByte();
+        TSWFRGBA& color = GetGradientColor(i);
+        color.SetHasAlpha(HasAlpha);
+        ReadColor(engine, color, HasAlpha);
+    }
+}
+
+void TSWFGradientFill::WriteToStream(TBitsEngine& engine) {
+    engine.WriteByte(FillStyleType);
+    engine.WriteMatrix(GradientMatrix.ToRec());
+    engine.WriteByte(GradientCount);
+    for (int i = 1; i <= GradientCount && i <= kMaxEntries; ++i) {
+        engine.WriteByte(Ratio[i - 1]);
+        WriteColor(engine, GetGradientColor(i), HasAlpha);
+    }
+}
+
+// --- shape records -----------------------------------------------------------
+
+void TSWFEndShapeRecord::WriteToStream(TBitsEngine& engine) { engine.WriteBits(0, 6); }
+
+void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
+    const auto& other = dynamic_cast<const TSWFStraightEdgeRecord&>(source);
+    DeltaX = other.DeltaX;
+    DeltaY = other.DeltaY;
+}
+
+void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& engine) {
+    if (DeltaX == 0 && DeltaY == 0) return;
+    engine.WriteBit(true);
+    engine.WriteBit(true);
+    const int n = SignedBitCount(MaxAbs(DeltaX, DeltaY));
+    engine.WriteBits(n - 2, 4);
+    if (DeltaX != 0 && DeltaY != 0) {
+        engine.WriteBit(true);
+        engine.WriteBits(DeltaX, n);
+        engine.WriteBits(DeltaY, n);
+    } else {
+        engine.WriteBit(false);
+        engine.WriteBit(DeltaX == 0);
+        engine.WriteBits(DeltaX == 0 ? DeltaY : DeltaX, n);
+    }
+}
+
+void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
+    const auto& other = dynamic_cast<const TSWFCurvedEdgeRecord&>(source);
+    AnchorDeltaX = other.AnchorDeltaX;
+    AnchorDeltaY = other.AnchorDeltaY;
+    ControlDeltaX = other.ControlDeltaX;
+    ControlDeltaY = other.ControlDeltaY;
+}
+
+void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& engine) {
+    if (AnchorDeltaX == 0 && AnchorDeltaY == 0 && ControlDeltaX == 0 && ControlDeltaY == 0) return;
+    engine.WriteBit(true);
+    engine.WriteBit(false);
+    const int n = SignedBitCount(MaxAbs(ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY));
+    engine.WriteBits(n - 2, 4);
+    engine.WriteBits(ControlDeltaX, n);
+    engine.WriteBits(ControlDeltaY, n);
+    engine.WriteBits(AnchorDeltaX, n);
+    engine.WriteBits(AnchorDeltaY, n);
+}
+
+std::vector<std::unique_ptr<TSWFFillStyle>>& TSWFStyleChangeRecord::GetFillStyles() {
+    StateNewStyles = true;
+    return fillStyles_;
+}
+
+std::vector<std::unique_ptr<TSWFLineStyle>>& TSWFStyleChangeRecord::GetLineStyles() {
+    StateNewStyles = true;
+    return lineStyles_;
+}
+
+void TSWFStyleChangeRecord::SetFill0Id(uint16_t id) {
+    if (id != Fill0Id) Fill0Id = id, StateFillStyle0 = true;
+}
+
+void TSWFStyleChangeRecord::SetFill1Id(uint16_t id) {
+    if (id != Fill1Id) Fill1Id = id, StateFillStyle1 = true;
+}
+
+void TSWFStyleChangeRecord::SetLineId(uint16_t id) {
+    if (id != LineId) LineId = id, StateLineStyle = true;
+}
+
+void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
+    TSWFStraightEdgeRecord::Assign(source);
+    const auto& other = dynamic_cast<const TSWFStyleChangeRecord&>(source);
+    FillBits = other.FillBits;
+    LineBits = other.LineBits;
+    SetFill0Id(other.Fill0Id);
+    SetFill1Id(other.Fill1Id);
+    SetLineId(other.LineId);
+    StateFillStyle0 = other.StateFillStyle0;
+    StateFillStyle1 = other.StateFillStyle1;
+    StateLineStyle = other.StateLineStyle;
+    StateMoveTo = other.StateMoveTo;
+    StateNewStyles = other.StateNewStyles;
+    HasAlpha = other.HasAlpha;
+    if (other.StateNewStyles) {
+        for (const auto& style : other.fillStyles_) {
+            auto copy = CreateFillStyle(style->FillStyleType);
+            copy->Assign(*style);
+            fillStyles_.push_back(std::move(copy));
+        }
+        for (const auto& style : other.lineStyles_) {
+            auto copy = std::make_unique<TSWFLineStyle>();
+            copy->Assign(*style);
+            lineStyles_.push_back(std::move(copy));
+        }
+    }
+}
+
+void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
+    engine.WriteBit(false);
+    engine.WriteBit(StateNewStyles);
+    engine.WriteBit(StateLineStyle);
+    engine.WriteBit(StateFillStyle1);
+    engine.WriteBit(StateFillStyle0);
+    // With no other flag set the move flag is forced, so that the record can
+    // never read as an end record.
+    const bool move = (StateFillStyle0 || StateFillStyle1 || StateLineStyle) ? StateMoveTo : true;
+    engine.WriteBit(move);
+    if (move) {
+        const int m = SignedBitCount(MaxAbs(DeltaX, DeltaY));
+        engine.WriteBits(m, 5);
+        engine.WriteBits(DeltaX, m);
+        engine.WriteBits(DeltaY, m);
+    }
+    if (StateFillStyle0) engine.WriteBits(Fill0Id, FillBits);
+    if (StateFillStyle1) engine.WriteBits(Fill1Id, FillBits);
+    if (StateLineStyle) engine.WriteBits(LineId, LineBits);
+    if (StateNewStyles) {
+        engine.FlushBits(true);
+        WriteStyleCount(engine, fillStyles_.size());
+        for (auto& style : fillStyles_) {
+            style->HasAlpha = HasAlpha;
+            style->WriteToStream(engine);
+        }
+        WriteStyleCount(engine, lineStyles_.size());
+        for (auto& style : lineStyles_) {
+            style->Color.SetHasAlpha(HasAlpha);
+            style->WriteToStream(engine);
+        }
+        FillBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(fillStyles_.size())));
+        LineBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(lineStyles_.size())));
+        engine.WriteBits(FillBits, 4);
+        engine.WriteBits(LineBits, 4);
+    }
+}
+
+// --- lists -------------------------------------------------------------------
+
+void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBits, int lineBits,
+                      std::optional<bool> alpha) {
+    const bool colorsHaveAlpha = alpha.value_or(true);
+    for (;;) {
+        if (engine.ReadBits(1) == 1) {
+            if (engine.ReadBits(1) == 1) {
+                auto edge = std::make_unique<TSWFStraightEdgeRecord>();
+                const int n = static_cast<int>(engine.ReadBits(4)) + 2;
+                if (engine.ReadBits(1) == 1) {
+                    edge->DeltaX = engine.ReadSignedBits(n);
+                    edge->DeltaY = engine.ReadSignedBits(n);
+                } else if (engine.ReadBits(1) == 1) {
+                    edge->DeltaY = engine.ReadSignedBits(n);
+                } else {
+                    edge->DeltaX = engine.ReadSignedBits(n);
+                }
+                records.push_back(std::move(edge));
+            } else {
+                auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
+                const int n = static_cast<int>(engine.ReadBits(4)) + 2;
+                curve->ControlDeltaX = engine.ReadSignedBits(n);
+                curve->ControlDeltaY = engine.ReadSignedBits(n);
+                curve->AnchorDeltaX = engine.ReadSignedBits(n);
+                curve->AnchorDeltaY = engine.ReadSignedBits(n);
+                records.push_back(std::move(curve));
+            }
+            continue;
+        }
+        const uint32_t flags = engine.ReadBits(5);
+        if (flags == 0) {
+            records.push_back(std::make_unique<TSWFEndShapeRecord>());
+            break;
+        }
+        auto change = std::make_unique<TSWFStyleChangeRecord>();
+        change->StateNewStyles = flags & 0x10;
+        change->StateLineStyle = flags & 0x08;
+        change->StateFillStyle1 = flags & 0x04;
+        change->StateFillStyle0 = flags & 0x02;
+        change->StateMoveTo = flags & 0x01;
+        if (change->StateMoveTo) {
+            const int m = static_cast<int>(engine.ReadBits(5));
+            change->DeltaX = engine.ReadSignedBits(m);
+            change->DeltaY = engine.ReadSignedBits(m);
+        }
+        if (change->StateFillStyle0) change->SetFill0Id(static_cast<uint16_t>(engine.ReadBits(fillBits)));
+        if (change->StateFillStyle1) change->SetFill1Id(static_cast<uint16_t>(engine.ReadBits(fillBits)));
+        if (change->StateLineStyle) change->SetLineId(static_cast<uint16_t>(engine.ReadBits(lineBits)));
+        change->FillBits = static_cast<uint8_t>(fillBits);
+        change->LineBits = static_cast<uint8_t>(lineBits);
+        if (change->StateNewStyles) {
+            engine.FlushBits(false);
+            change->HasAlpha = colorsHaveAlpha;
+            auto& fills = change->GetFillStyles();
+            for (size_t i = 0, count = ReadStyleCount(engine); i < count; ++i) {
+                auto style = CreateFillStyle(engine.ReadByte());
+                style->HasAlpha = colorsHaveAlpha;
+                style->ReadFromStream(engine);
+                fills.push_back(std::move(style));
+            }
+            auto& lines = change->GetLineStyles();
+            for (size_t i = 0, count = ReadStyleCount(engine); i < count; ++i) {
+                auto style = std::make_unique<TSWFLineStyle>();
+                style->Color.SetHasAlpha(colorsHaveAlpha);
+                style->ReadFromStream(engine);
+                lines.push_back(std::move(style));
+            }
+            const uint8_t widths = engine.ReadByte();
+            fillBits = widths >> 4;
+            lineBits = widths & 0x0F;
+            change->FillBits = static_cast<uint8_t>(fillBits);
+            change->LineBits = static_cast<uint8_t>(lineBits);
+        }
+        records.push_back(std::move(change));
+    }
+    engine.FlushBits(false);
+}
+
+void CopyShapeRecords(const TSWFShapeRecords& source, TSWFShapeRecords& destination) {
+    if (source.empty()) {
+        destination.clear();
+        return;
+    }
+    for (const auto& record : source) {
+        std::unique_ptr<TSWFShapeRecord> copy;
+        switch (record->ShapeRecordKind) {
+            case shapeEnd:
+                copy = std::make_unique<TSWFEndShapeRecord>();
+                break;
+            case shapeStyleChange:
+                copy = std::make_unique<TSWFStyleChangeRecord>();
+                break;
+            case shapeStraightEdge:
+                copy = std::make_unique<TSWFStraightEdgeRecord>();
+                break;
+            default:
+                copy = std::make_unique<TSWFCurvedEdgeRecord>();
+                break;
+        }
+        copy->Assign(*record);
+        destination.push_back(std::move(copy));
+    }
+}
+
+}  // namespace marblewick
