@@ -1,5 +1,7 @@
 #include "app/json_text.h"
 
+#include <algorithm>
+
 #include "platform/code_page.h"
 
 namespace marblewick {
@@ -16,8 +18,14 @@ void Write(std::ostream& out, const Json& value, int indent);
 
 void WriteMember(std::ostream& out, const std::string& key, const Json& value, int indent) {
     out << std::string(indent, ' ') << key << ":";
+    const bool scalarArray =
+        value.is_array() && std::all_of(value.begin(), value.end(), [](const Json& item) { return IsScalar(item); });
     if (IsScalar(value)) {
         out << " " << Scalar(value) << "\n";
+    } else if (scalarArray && !value.empty()) {
+        out << " [";
+        for (size_t i = 0; i < value.size(); ++i) out << (i ? ", " : "") << Scalar(value[i]);
+        out << "]\n";
     } else if (value.empty()) {
         out << (value.is_array() ? " (none)\n" : " {}\n");
     } else {

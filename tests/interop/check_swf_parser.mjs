@@ -16,8 +16,37 @@ const movies = JSON.parse(readFileSync(join(dir, "expected.json"), "utf8"));
 const parserType = {
   1: "ShowFrame",
   9: "SetBackgroundColor",
+  10: "DefineGlyphFont",
   43: "FrameLabel",
+  48: "DefineFont",
 };
+
+// A glyph's records in the parser's form: no end record, a curve's delta
+// runs from its start to its anchor.
+function parserGlyph(glyph) {
+  const records = [];
+  for (const r of glyph.Records) {
+    if (r.Kind === "StraightEdge") {
+      records.push({ type: 0, delta: { x: r.DeltaX, y: r.DeltaY } });
+    } else if (r.Kind === "CurvedEdge") {
+      records.push({
+        type: 0,
+        controlDelta: { x: r.ControlDeltaX, y: r.ControlDeltaY },
+        delta: { x: r.ControlDeltaX + r.AnchorDeltaX, y: r.ControlDeltaY + r.AnchorDeltaY },
+      });
+    } else if (r.Kind === "StyleChange") {
+      const change = { type: 1 };
+      if (r.StateMoveTo) change.moveTo = { x: r.DeltaX, y: r.DeltaY };
+      if (r.StateFillStyle0) change.leftFill = r.Fill0Id;
+      if (r.StateFillStyle1) change.rightFill = r.Fill1Id;
+      if (r.StateLineStyle) change.lineStyle = r.LineId;
+      records.push(change);
+    }
+  }
+  return { records };
+}
+
+const glyphsOf = (ours) => ours.GlyphShapeTable.map(parserGlyph);
 
 // Field checks per tag code: our record (expected or dumped) against the
 // parser's tag.
@@ -32,15 +61,48 @@ const fieldChecks = {
     ["Name", ours.Name, theirs.name],
     ["NamedAnchor", ours.NamedAnchor, theirs.isAnchor],
   ],
+  10: (ours, theirs) => [
+    ["FontID", ours.FontID, theirs.id],
+    ["GlyphShapeTable", glyphsOf(ours), theirs.glyphs],
+  ],
+  48: (ours, theirs) => [
+    ["FontID", ours.FontID, theirs.id],
+    ["FontName", ours.FontName, theirs.fontName],
+    ["FontFlagsBold", ours.FontFlagsBold, theirs.isBold],
+    ["FontFlagsItalic", ours.FontFlagsItalic, theirs.isItalic],
+    ["FontFlagsANSI", ours.FontFlagsANSI, theirs.isAnsi],
+    ["FontFlagsSmallText", ours.FontFlagsSmallText, theirs.isSmall],
+    ["FontFlagsShiftJIS", ours.FontFlagsShiftJIS, theirs.isShiftJis],
+    ["LanguageCode", ours.LanguageCode, theirs.language],
+    ["CodeTable", ours.CodeTable, theirs.codeUnits],
+    ["layout", ours.FontFlagsHasLayout ? {
+      ascent: ours.FontAscent,
+      descent: ours.FontDescent,
+      leading: ours.FontLeading,
+      advances: ours.FontAdvanceTable,
+      bounds: ours.FontBoundsTable.map((b) => ({ xMin: b.Xmin, xMax: b.Xmax, yMin: b.Ymin, yMax: b.Ymax })),
+      kerning: ours.KerningTable.map((k) => ({ left: k.Code1, right: k.Code2, adjustment: k.Adjustment })),
+    } : null, theirs.layout ?? null],
+    ["GlyphShapeTable", glyphsOf(ours), theirs.glyphs],
+  ],
 };
+
+// JSON with the keys of every object sorted, so that equal values compare
+// equal whatever order their keys were made in.
+function canonical(value) {
+  return JSON.stringify(value, (key, v) =>
+    v && typeof v === "object" && !Array.isArray(v)
+      ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, v[k]]))
+      : v);
+}
 
 let failures = 0;
 function check(what, actual, expected) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
+  const a = canonical(actual);
+  const e = canonical(expected);
   if (a !== e) {
     failures++;
-    console.error(`FAIL ${what}: got ${a}, expected ${e}`);
+    console.error(`FAIL ${what}: got ${a.slice(0, 400)}, expected ${e.slice(0, 400)}`);
   }
 }
 
