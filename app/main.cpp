@@ -5,6 +5,7 @@
 
 #include "app/dump_command.h"
 #include "app/example_command.h"
+#include "app/probe_command.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr const char* kHelp =
     "Commands:\n"
     "  dump FILE.swf [--json]     print the header and every tag record of a movie\n"
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
+    "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
     "\n"
     "Run 'marblewick COMMAND --help' for the options of a command.\n";
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "dump") return marblewick::RunDump(args, std::cout, std::cerr);
     if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);
+    if (command == "probe") return marblewick::RunProbe(args, std::cout, std::cerr);
     std::cerr << "marblewick: unknown command '" << command << "'\n\n" << kHelp;
     return 1;
 }

@@ -2,6 +2,7 @@
 //
 // StreamError: an input/output failure of the platform layer (a file that
 // cannot be opened, created, written or renamed).
+// ArithmeticError: a value derived from input data that cannot be computed.
 // FormatError: malformed input met by a reader: data that ends early, a
 // length past the end of its container, a value outside what the format
 // allows. It names what was wrong and, where known, the tag code and the
@@ -18,6 +19,13 @@ namespace marblewick {
 class StreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A computation that the data makes impossible, such as a division by a
+// count of zero read from a file.
+class ArithmeticError : public std::domain_error {
+public:
+    using std::domain_error::domain_error;
 };
 
 class FormatError : public std::runtime_error {

@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libfreetype-dev libfontconfig-dev
   nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  lame sox id3v2 mediainfo
 )
 
 missing=()
