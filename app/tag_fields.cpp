@@ -1,8 +1,10 @@
 #include "app/tag_fields.h"
 
 #include "platform/code_page.h"
+#include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
+#include "swf/tags/text_tags.h"
 
 namespace marblewick {
 namespace {
@@ -100,6 +102,61 @@ void DescribeFont(const TSWFDefineFont& font, Json& out, const DescribeOptions& 
     out["GlyphShapeTable"] = glyphs;
 }
 
+void DescribeStaticText(const TSWFDefineText& text, Json& out) {
+    out["CharacterID"] = text.CharacterID;
+    out["TextBounds"] = DescribeRect(text.TextBounds.ToTRect());
+    out["TextMatrix"] = DescribeMatrix(text.TextMatrix);
+    out["GlyphBits"] = text.GlyphBits;
+    out["AdvanceBits"] = text.AdvanceBits;
+    Json records = Json::array();
+    for (const auto& record : text.TextRecords) {
+        Json r;
+        if (record->HasFont) r["FontID"] = record->FontID, r["TextHeight"] = record->TextHeight;
+        if (record->HasColor && record->TextColor()) r["TextColor"] = DescribeRGBA(*record->TextColor());
+        if (record->HasXOffset) r["XOffset"] = record->XOffset;
+        if (record->HasYOffset) r["YOffset"] = record->YOffset;
+        Json entries = Json::array();
+        for (const auto& entry : record->GlyphEntries) {
+            entries.push_back(Json{{"GlyphIndex", entry.GlyphIndex}, {"GlyphAdvance", entry.GlyphAdvance}});
+        }
+        r["GlyphEntries"] = entries;
+        records.push_back(r);
+    }
+    out["TextRecords"] = records;
+}
+
+void DescribeEditText(const TSWFDefineEditText& text, Json& out, uint8_t version) {
+    out["CharacterID"] = text.CharacterID;
+    out["Bounds"] = DescribeRect(text.Bounds.ToTRect());
+    for (const auto& [name, flag] : std::initializer_list<std::pair<const char*, bool>>{
+             {"HasText", text.HasText}, {"WordWrap", text.WordWrap}, {"Multiline", text.Multiline},
+             {"Password", text.Password}, {"ReadOnly", text.ReadOnly}, {"HasTextColor", text.HasTextColor},
+             {"HasMaxLength", text.HasMaxLength}, {"HasFont", text.HasFont}, {"AutoSize", text.AutoSize},
+             {"HasLayout", text.HasLayout}, {"NoSelect", text.NoSelect}, {"Border", text.Border},
+             {"HTML", text.HTML}, {"UseOutlines", text.UseOutlines}}) {
+        out[name] = flag;
+    }
+    if (text.HasFont) out["FontID"] = text.FontID, out["FontHeight"] = text.FontHeight;
+    if (text.HasTextColor && text.TextColor()) out["TextColor"] = DescribeRGBA(*text.TextColor());
+    if (text.HasMaxLength) out["MaxLength"] = text.MaxLength;
+    if (text.HasLayout) {
+        out["Align"] = text.Align;
+        out["LeftMargin"] = text.LeftMargin;
+        out["RightMargin"] = text.RightMargin;
+        out["Indent"] = text.Indent;
+        out["Leading"] = text.Leading;
+    }
+    out["VariableName"] = StoredText(text.VariableName, version);
+    // From version 6 on the initial text is UTF-8, except HTML text from the
+    // 8-bit form, which keeps its code page bytes: take what decodes.
+    if (text.HasText) {
+        const std::string& bytes = text.InitialText;
+        const bool validUtf8 = Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
+        const bool utf8 = version >= 6 && (!text.HTML || validUtf8);
+        out["InitialText"] = utf8 ? Utf16ToUtf8(Utf8ToUtf16(text.InitialText)) : AnsiToUtf8(text.InitialText);
+    }
+}
+
 }  // namespace
 
 Json DescribeRect(const TRect& rect) {
@@ -159,6 +216,14 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
     if (const auto* label = dynamic_cast<const TSWFFrameLabel*>(&tag)) {
         out["Name"] = AnsiForJson(label->Name);
         out["NamedAnchor"] = label->NamedAnchor;
+        return true;
+    }
+    if (const auto* text = dynamic_cast<const TSWFDefineText*>(&tag)) {
+        DescribeStaticText(*text, out);
+        return true;
+    }
+    if (const auto* field = dynamic_cast<const TSWFDefineEditText*>(&tag)) {
+        DescribeEditText(*field, out, options.Version);
         return true;
     }
     if (const auto* font = dynamic_cast<const TSWFDefineFont*>(&tag)) {

@@ -12,6 +12,8 @@ packages=(
   nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   lame sox id3v2 mediainfo
+  fonts-dejavu-core fonts-freefont-otf fonts-wqy-zenhei
+  chromium
 )
 
 missing=()

@@ -15,6 +15,9 @@
 
 namespace marblewick {
 
+class TFlashFont;
+class TFlashText;
+
 class TFlashMovie : public TBasedSWFStream {
 public:
     // Called before each object is written with the share done, 1..100.
@@ -26,6 +29,14 @@ public:
     // Adds an object to the body list (appended, or inserted at
     // InsertPosition in insert mode) and returns it.
     TBasedSWFObject* AddObject(std::unique_ptr<TBasedSWFObject> object);
+    // A new embedded font with the next character ID, owned by the movie.
+    TFlashFont* AddFont();
+    // A static text over a font, in the rectangle (pixels in pixel-unit mode).
+    TFlashText* AddText(const std::u16string& text, uint32_t color, TFlashFont* font, int32_t left, int32_t top,
+                        int32_t right, int32_t bottom);
+    // A text field bound to a variable.
+    TFlashText* AddDynamicText(const std::string& variableName, const std::u16string& text, uint32_t color,
+                               TFlashFont* font, int32_t left, int32_t top, int32_t right, int32_t bottom);
     // Closes count frames (0 counts as 1), after the pending label and object.
     void ShowFrame(uint16_t count = 1);
     // The background colour, created on first call; every call switches the

@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
+#include "swf/tags/text_tags.h"
 
 namespace marblewick {
 
@@ -19,6 +21,12 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
             return std::make_unique<TSWFDefineFont>();
         case tagDefineFont2:
             return std::make_unique<TSWFDefineFont2>();
+        case tagDefineText:
+            return std::make_unique<TSWFDefineText>();
+        case tagDefineText2:
+            return std::make_unique<TSWFDefineText2>();
+        case tagDefineEditText:
+            return std::make_unique<TSWFDefineEditText>();
         default:
             return nullptr;
     }

@@ -1,0 +1,452 @@
+#include "platform/font_engine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+#include "platform/errors.h"
+
+namespace marblewick {
+
+// --- small values ------------------------------------------------------------
+
+std::string TLogFont::Face() const {
+    return std::string(FaceName.data(), strnlen(FaceName.data(), FaceName.size()));
+}
+
+void TLogFont::SetFace(const std::string& name) {
+    FaceName.fill(0);
+    std::memcpy(FaceName.data(), name.data(), std::min(name.size(), FaceName.size() - 1));
+}
+
+TFixed TFixed::FromDouble(double value) {
+    const auto raw = static_cast<int64_t>(std::llround(value * 65536.0));
+    const auto bits = static_cast<uint32_t>(raw);
+    return TFixed{static_cast<uint16_t>(bits & 0xFFFF), static_cast<int16_t>(bits >> 16)};
+}
+
+// --- cubic to quadratic --------------------------------------------------------
+
+namespace {
+
+void SplitCubic(const double p0[2], const double p1[2], const double p2[2], const double p3[2], double t0,
+                double t1, double tolerance, int depth, std::vector<QuadPiece>& out) {
+    // The quadratic through the ends whose control is where both end tangents
+    // of the cubic would meet on average; its distance from the cubic at the
+    // same parameter is at most sqrt(3)/36 |p3 - 3 p2 + 3 p1 - p0|.
+    const double dx = p3[0] - 3 * p2[0] + 3 * p1[0] - p0[0];
+    const double dy = p3[1] - 3 * p2[1] + 3 * p1[1] - p0[1];
+    const double error = std::sqrt(3.0) / 36.0 * std::hypot(dx, dy);
+    if (error <= tolerance || depth >= 24) {
+        out.push_back(QuadPiece{(3 * (p1[0] + p2[0]) - p0[0] - p3[0]) / 4, (3 * (p1[1] + p2[1]) - p0[1] - p3[1]) / 4,
+                                p3[0], p3[1], t0, t1});
+        return;
+    }
+    double a[2], b[2], c[2], ab[2], bc[2], mid[2];
+    for (int k = 0; k < 2; ++k) {
+        a[k] = (p0[k] + p1[k]) / 2;
+        b[k] = (p1[k] + p2[k]) / 2;
+        c[k] = (p2[k] + p3[k]) / 2;
+        ab[k] = (a[k] + b[k]) / 2;
+        bc[k] = (b[k] + c[k]) / 2;
+        mid[k] = (ab[k] + bc[k]) / 2;
+    }
+    const double tm = (t0 + t1) / 2;
+    SplitCubic(p0, a, ab, mid, t0, tm, tolerance, depth + 1, out);
+    SplitCubic(mid, bc, c, p3, tm, t1, tolerance, depth + 1, out);
+}
+
+}  // namespace
+
+std::vector<QuadPiece> CubicToQuadratics(const double p0[2], const double p1[2], const double p2[2],
+                                         const double p3[2], double tolerance) {
+    std::vector<QuadPiece> pieces;
+    SplitCubic(p0, p1, p2, p3, 0.0, 1.0, tolerance, 0, pieces);
+    return pieces;
+}
+
+// --- the engine ------------------------------------------------------------------
+
+struct FontEngine::State {
+    std::mutex mutex;
+    FT_Library library = nullptr;
+    std::vector<std::string> privateFonts;
+    State() {
+        if (!FcInit()) throw StreamError("cannot start fontconfig");
+        if (FT_Init_FreeType(&library) != 0) throw StreamError("cannot start FreeType");
+    }
+    ~State() { FT_Done_FreeType(library); }
+};
+
+FontEngine::FontEngine() : state_(std::make_shared<State>()) {}
+
+FontEngine& FontEngine::Instance() {
+    static FontEngine engine;
+    return engine;
+}
+
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct ObjectSetDeleter {
+    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+struct CharSetDeleter {
+    void operator()(FcCharSet* s) const { FcCharSetDestroy(s); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+}  // namespace
+
+std::optional<std::string> FontEngine::FindFamily(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    std::lock_guard lock(state_->mutex);
+    Pattern pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+    std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+    if (!fonts) return std::nullopt;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+            if (strcasecmp(reinterpret_cast<const char*>(family), name.c_str()) == 0) {
+                return std::string(reinterpret_cast<const char*>(family));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool FontEngine::RegisterPrivateFont(const std::string& path) {
+    std::lock_guard lock(state_->mutex);
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
+    state_->privateFonts.push_back(path);
+    return true;
+}
+
+void FontEngine::RemovePrivateFont(const std::string& path) {
+    std::lock_guard lock(state_->mutex);
+    auto& fonts = state_->privateFonts;
+    const auto found = std::find(fonts.begin(), fonts.end(), path);
+    if (found == fonts.end()) return;
+    fonts.erase(found);
+    // fontconfig forgets application fonts only all at once: forget them and
+    // add back the ones still registered.
+    FcConfigAppFontClear(nullptr);
+    for (const auto& other : fonts) FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(other.c_str()));
+}
+
+// --- a selected face ---------------------------------------------------------------
+
+struct SelectedFont::Face {
+    FT_Face face = nullptr;
+    std::shared_ptr<FontEngine::State> state;  // keeps the library alive
+    double scale = 1.0;                        // font units to 1024 units
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+namespace {
+
+const char* LanguageOfCharset(uint8_t charset) {
+    switch (charset) {
+        case 128:
+            return "ja";
+        case 129:
+            return "ko";
+        case 134:
+            return "zh-cn";
+        case 136:
+            return "zh-tw";
+        case 161:
+            return "el";
+        case 204:
+            return "ru";
+        default:
+            return nullptr;
+    }
+}
+
+// How many of the characters a candidate face covers.
+size_t Coverage(FcPattern* font, std::u16string_view chars) {
+    FcCharSet* set = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &set) != FcResultMatch) return 0;
+    size_t covered = 0;
+    for (char16_t unit : chars) covered += FcCharSetHasChar(set, unit) ? 1 : 0;
+    return covered;
+}
+
+}  // namespace
+
+SelectedFont::SelectedFont(const TLogFont& font, std::u16string_view neededChars) : face_(std::make_unique<Face>()) {
+    FontEngine& engine = FontEngine::Instance();
+    face_->state = engine.state_;
+    const std::string family = font.Face();
+    const bool installed = engine.FindFamily(family).has_value();
+
+    std::lock_guard lock(face_->state->mutex);
+    Pattern pattern(FcPatternCreate());
+    if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.Weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (const char* lang = LanguageOfCharset(font.CharSet)) {
+        FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    }
+    // Characters outside the surrogate range steer the choice of a substitute.
+    std::u16string chars;
+    for (char16_t unit : neededChars) {
+        if (unit < 0xD800 || unit > 0xDFFF) chars += unit;
+    }
+    if (!installed && !chars.empty()) {
+        std::unique_ptr<FcCharSet, CharSetDeleter> set(FcCharSetCreate());
+        for (char16_t unit : chars) FcCharSetAddChar(set.get(), unit);
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, set.get());
+    }
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+
+    Pattern chosen;
+    FcResult result = FcResultNoMatch;
+    if (installed || chars.empty()) {
+        chosen.reset(FcFontMatch(nullptr, pattern.get(), &result));
+    } else {
+        // The substitute that covers the most of the characters, in
+        // fontconfig's order of preference.
+        std::unique_ptr<FcFontSet, FontSetDeleter> sorted(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
+        FcPattern* best = nullptr;
+        size_t bestCoverage = 0;
+        for (int i = 0; sorted && i < sorted->nfont; ++i) {
+            const size_t covered = Coverage(sorted->fonts[i], chars);
+            if (!best || covered > bestCoverage) best = sorted->fonts[i], bestCoverage = covered;
+            if (covered == chars.size()) break;
+        }
+        if (best) chosen.reset(FcFontRenderPrepare(nullptr, pattern.get(), best));
+    }
+    FcChar8* file = nullptr;
+    if (!chosen || FcPatternGetString(chosen.get(), FC_FILE, 0, &file) != FcResultMatch) {
+        throw StreamError("no font found for \"" + family + "\"");
+    }
+    path_ = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(chosen.get(), FC_INDEX, 0, &index_);
+    if (FT_New_Face(face_->state->library, path_.c_str(), index_, &face_->face) != 0) {
+        face_->face = nullptr;
+        throw StreamError("cannot open the font file \"" + path_ + "\"");
+    }
+    if (face_->face->units_per_EM > 0) face_->scale = 1024.0 / face_->face->units_per_EM;
+}
+
+SelectedFont::~SelectedFont() = default;
+
+std::string SelectedFont::FamilyName() const {
+    return face_->face->family_name ? face_->face->family_name : "";
+}
+
+bool SelectedFont::HasGlyph(char16_t unit) const { return FT_Get_Char_Index(face_->face, unit) != 0; }
+
+TextMetrics SelectedFont::Metrics() const {
+    FT_Face face = face_->face;
+    double ascent = face->ascender;
+    double descent = -face->descender;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent != 0 || os2->usWinDescent != 0)) {
+        ascent = os2->usWinAscent;
+        descent = os2->usWinDescent;
+    }
+    TextMetrics metrics;
+    metrics.Ascent = static_cast<int32_t>(std::nearbyint(ascent * face_->scale));
+    metrics.Descent = static_cast<int32_t>(std::nearbyint(descent * face_->scale));
+    metrics.Height = metrics.Ascent + metrics.Descent;
+    metrics.InternalLeading = metrics.Height - 1024;
+    return metrics;
+}
+
+std::optional<int32_t> SelectedFont::AdvanceWidth(char16_t unit) const {
+    FT_Fixed advance = 0;
+    const FT_UInt glyph = FT_Get_Char_Index(face_->face, unit);
+    if (FT_Get_Advance(face_->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return std::nullopt;
+    return static_cast<int32_t>(std::nearbyint(advance * face_->scale));
+}
+
+TextExtent SelectedFont::Extent(std::u16string_view text) const {
+    TextExtent extent;
+    for (char16_t unit : text) extent.Width += AdvanceWidth(unit).value_or(0);
+    extent.Height = Metrics().Height;
+    return extent;
+}
+
+namespace {
+
+// Writes the native outline format from points in 1024 units, y up.
+class NativeWriter {
+public:
+    explicit NativeWriter(const TMat2& m)
+        : m11_(m.eM11.ToDouble()), m12_(m.eM12.ToDouble()), m21_(m.eM21.ToDouble()), m22_(m.eM22.ToDouble()) {}
+
+    void StartContour(double x, double y) {
+        EndContour();
+        contourStart_ = bytes_.size();
+        Put32(0);  // size, patched by EndContour
+        Put32(24);  // polygon type
+        PutPoint(x, y);
+        recordStart_ = 0;
+    }
+    void Line(double x, double y) {
+        Record(nativeLine);
+        PutPoint(x, y);
+        Count();
+    }
+    // One spline record: controls with implied on-curve midpoints, then its end.
+    void Spline(const std::vector<std::pair<double, double>>& controls, double x, double y) {
+        recordStart_ = 0;  // splines never continue an earlier record
+        Record(nativeQSpline);
+        for (const auto& [cx, cy] : controls) {
+            PutPoint(cx, cy);
+            Count();
+        }
+        PutPoint(x, y);
+        Count();
+        recordStart_ = 0;
+    }
+    void EndContour() {
+        if (contourStart_ == kNone) return;
+        const auto size = static_cast<uint32_t>(bytes_.size() - contourStart_);
+        std::memcpy(bytes_.data() + contourStart_, &size, 4);
+        contourStart_ = kNone;
+    }
+    std::vector<uint8_t> Take() {
+        EndContour();
+        return std::move(bytes_);
+    }
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    void Record(uint16_t type) {
+        if (recordStart_ != 0 && recordType_ == type) return;
+        recordStart_ = bytes_.size();
+        recordType_ = type;
+        Put16(type);
+        Put16(0);
+    }
+    void Count() {
+        uint16_t count = 0;
+        std::memcpy(&count, bytes_.data() + recordStart_ + 2, 2);
+        ++count;
+        std::memcpy(bytes_.data() + recordStart_ + 2, &count, 2);
+    }
+    void Put16(uint16_t v) { bytes_.insert(bytes_.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+    void Put32(uint32_t v) { bytes_.insert(bytes_.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+    void PutFixed(double v) {
+        const TFixed f = TFixed::FromDouble(v);
+        Put16(f.Fract);
+        Put16(static_cast<uint16_t>(f.Value));
+    }
+    void PutPoint(double x, double y) {
+        PutFixed(m11_ * x + m21_ * y);
+        PutFixed(m12_ * x + m22_ * y);
+    }
+
+    double m11_, m12_, m21_, m22_;
+    std::vector<uint8_t> bytes_;
+    size_t contourStart_ = kNone;
+    size_t recordStart_ = 0;
+    uint16_t recordType_ = 0;
+};
+
+}  // namespace
+
+std::vector<uint8_t> SelectedFont::NativeOutline(char16_t unit, const TMat2& transform) const {
+    FT_Face face = face_->face;
+    const FT_UInt glyph = FT_Get_Char_Index(face, unit);
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {};
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {};
+    const FT_Outline& outline = face->glyph->outline;
+    const double s = face_->scale;
+    NativeWriter writer(transform);
+    int first = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int last = outline.contours[c];
+        const int n = last - first + 1;
+        if (n < 2) {
+            first = last + 1;
+            continue;
+        }
+        auto point = [&](int i) {
+            const FT_Vector& v = outline.points[first + ((i % n) + n) % n];
+            return std::pair<double, double>{v.x * s, v.y * s};
+        };
+        auto tag = [&](int i) { return FT_CURVE_TAG(outline.tags[first + ((i % n) + n) % n]); };
+        // Start on an on-curve point; a contour of off-curve points only starts
+        // at the implied point between its last and first points.
+        int start = -1;
+        for (int i = 0; i < n; ++i) {
+            if (tag(i) == FT_CURVE_TAG_ON) {
+                start = i;
+                break;
+            }
+        }
+        std::pair<double, double> startPoint;
+        int from, count;
+        if (start >= 0) {
+            startPoint = point(start);
+            from = start + 1;
+            count = n;  // ends with the start point itself
+        } else {
+            const auto a = point(n - 1), b = point(0);
+            startPoint = {(a.first + b.first) / 2, (a.second + b.second) / 2};
+            from = 0;
+            count = n + 1;  // then back to the implied start
+        }
+        writer.StartContour(startPoint.first, startPoint.second);
+        std::pair<double, double> pen = startPoint;
+        std::vector<std::pair<double, double>> conics, cubics;
+        for (int k = 0; k < count; ++k) {
+            const bool closing = start < 0 && k == n;
+            const auto p = closing ? startPoint : point(from + k);
+            const int t = closing ? FT_CURVE_TAG_ON : tag(from + k);
+            if (t == FT_CURVE_TAG_CONIC) {
+                conics.push_back(p);
+                continue;
+            }
+            if (t == FT_CURVE_TAG_CUBIC) {
+                cubics.push_back(p);
+                continue;
+            }
+            if (!conics.empty()) {
+                writer.Spline(conics, p.first, p.second);
+                conics.clear();
+            } else if (cubics.size() == 2) {
+                const double p0[2] = {pen.first, pen.second}, p1[2] = {cubics[0].first, cubics[0].second},
+                             p2[2] = {cubics[1].first, cubics[1].second}, p3[2] = {p.first, p.second};
+                for (const QuadPiece& q : CubicToQuadratics(p0, p1, p2, p3, 0.25)) {
+                    writer.Spline({{q.ControlX, q.ControlY}}, q.EndX, q.EndY);
+                }
+                cubics.clear();
+            } else {
+                cubics.clear();
+                if (p != pen) writer.Line(p.first, p.second);
+            }
+            pen = p;
+        }
+        writer.EndContour();
+        first = last + 1;
+    }
+    return writer.Take();
+}
+
+}  // namespace marblewick

@@ -1,0 +1,130 @@
+// The system's font services, over FreeType and fontconfig: faces found by
+// family name (with fontconfig's best substitute when a face is missing),
+// privately registered font files, and for a selected face the text metrics,
+// native glyph outlines, character widths and string extents, all at an em
+// height of 1024 units.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marblewick {
+
+// A logical font: what the glyph import asks the font engine for.
+struct TLogFont {
+    int32_t Height = 0;  // negative: the em height in units
+    int32_t Width = 0;
+    int32_t Escapement = 0;
+    int32_t Orientation = 0;
+    int32_t Weight = 0;  // 400 regular, 700 bold
+    uint8_t Italic = 0;
+    uint8_t Underline = 0;
+    uint8_t StrikeOut = 0;
+    uint8_t CharSet = 0;
+    uint8_t OutPrecision = 0;
+    uint8_t ClipPrecision = 0;
+    uint8_t Quality = 0;
+    uint8_t PitchAndFamily = 0;
+    std::array<char, 32> FaceName{};  // zero-terminated
+
+    std::string Face() const;
+    void SetFace(const std::string& name);
+};
+
+// A 16.16 fixed value: a 16-bit fraction, then a 16-bit signed integer part.
+struct TFixed {
+    uint16_t Fract = 0;
+    int16_t Value = 0;
+    double ToDouble() const { return Value + Fract / 65536.0; }
+    static TFixed FromDouble(double value);
+};
+
+// The transform applied to outlines: x' = eM11 x + eM21 y, y' = eM12 x + eM22 y.
+struct TMat2 {
+    TFixed eM11, eM12, eM21, eM22;
+};
+
+// Record types of the native outline format.
+enum NativeRecordType : uint16_t { nativeLine = 1, nativeQSpline = 2 };
+
+// The native outline format: per contour a 16-byte header (byte size of the
+// contour including the header: 32 bits; type: 32 bits; start x, y: 16.16),
+// then records of a type (16 bits), a point count (16 bits) and the points
+// (x, y: 16.16). Little-endian; y grows upwards.
+constexpr size_t kContourHeaderSize = 16;
+
+struct TextMetrics {
+    int32_t Ascent = 0;
+    int32_t Descent = 0;
+    int32_t InternalLeading = 0;
+    int32_t Height = 0;
+};
+
+struct TextExtent {
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+struct QuadPiece {
+    double ControlX, ControlY, EndX, EndY;
+    double StartT, EndT;  // the part of the cubic the piece stands for
+};
+
+// Quadratic pieces that each stay within tolerance of the cubic they replace.
+std::vector<QuadPiece> CubicToQuadratics(const double p0[2], const double p1[2], const double p2[2],
+                                         const double p3[2], double tolerance);
+
+// Process-wide font services.
+class FontEngine {
+public:
+    static FontEngine& Instance();
+
+    // The family name as installed when a face of that name exists.
+    std::optional<std::string> FindFamily(const std::string& name);
+    // Makes the faces of a font file available to this process until removed.
+    bool RegisterPrivateFont(const std::string& path);
+    void RemovePrivateFont(const std::string& path);
+
+private:
+    FontEngine();
+    struct State;
+    std::shared_ptr<State> state_;
+    friend class SelectedFont;
+};
+
+// A face chosen for a logical font, ready for queries: what a drawing context
+// with the font selected gives. The characters, when given, steer the choice
+// of a substitute when the named face is missing.
+class SelectedFont {
+public:
+    explicit SelectedFont(const TLogFont& font, std::u16string_view neededChars = {});
+    ~SelectedFont();
+    SelectedFont(const SelectedFont&) = delete;
+    SelectedFont& operator=(const SelectedFont&) = delete;
+
+    TextMetrics Metrics() const;
+    // The native outline of the glyph of a UTF-16 code unit under transform;
+    // empty when the glyph has no outline.
+    std::vector<uint8_t> NativeOutline(char16_t unit, const TMat2& transform) const;
+    // A + B + C: the advance of the glyph of a code unit.
+    std::optional<int32_t> AdvanceWidth(char16_t unit) const;
+    TextExtent Extent(std::u16string_view text) const;
+
+    const std::string& FilePath() const { return path_; }
+    int FaceIndex() const { return index_; }
+    std::string FamilyName() const;
+    bool HasGlyph(char16_t unit) const;
+
+private:
+    struct Face;
+    std::unique_ptr<Face> face_;
+    std::string path_;
+    int index_ = 0;
+};
+
+}  // namespace marblewick

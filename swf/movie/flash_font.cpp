@@ -1,0 +1,223 @@
+#include "swf/movie/flash_font.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/code_page.h"
+#include "platform/font_engine.h"
+#include "swf/core/rounding.h"
+#include "swf/movie/flash_movie.h"
+#include "swf/movie/font_reader.h"
+
+namespace marblewick {
+namespace {
+
+// The code unit a code stands for: itself above 255, else the system code
+// page's character for that byte.
+uint16_t KeyOf(uint16_t code) { return code > 255 ? code : AnsiCharToUtf16(static_cast<unsigned char>(code)); }
+
+}  // namespace
+
+// --- TFlashChar ----------------------------------------------------------------
+
+TFlashChar::TFlashChar(uint16_t code) : Edges(Records) { SetCode(code); }
+
+void TFlashChar::SetCode(uint16_t code) {
+    Code = code;
+    Unicode = KeyOf(code);
+}
+
+void TFlashChar::Assign(const TFlashChar& source) {
+    Code = source.Code;
+    Loaded = source.Loaded;
+    if (source.Loaded) {
+        Advance = source.Advance;
+        KerningRecord = source.KerningRecord;
+        Records.clear();
+        CopyShapeRecords(source.Records, Records);
+    }
+}
+
+// --- the movie's AddFont -------------------------------------------------------------
+
+TFlashFont* TFlashMovie::AddFont() {
+    auto font = std::make_unique<TFlashFont>();
+    font->SetCharacterID(static_cast<int16_t>(NextCharacterID));
+    font->SetOwner(this);
+    auto* added = static_cast<TFlashFont*>(AddObject(std::move(font)));
+    Fonts().Add(added);
+    ++NextCharacterID;
+    return added;
+}
+
+// --- TFlashFont ------------------------------------------------------------------------
+
+TFlashFont::TFlashFont() = default;
+
+const std::vector<TFlashChar*>& TFlashFont::Chars() const {
+    if (!orderValid_) {
+        order_.clear();
+        order_.reserve(chars_.size());
+        for (const auto& [key, glyph] : chars_) order_.push_back(glyph.get());
+        orderValid_ = true;
+    }
+    return order_;
+}
+
+bool TFlashFont::AddChar(uint16_t code) {
+    if (code > 255) WideCodesNeeded = true;
+    const auto [where, added] = chars_.try_emplace(KeyOf(code));
+    if (added) {
+        where->second = std::make_unique<TFlashChar>(code);
+        orderValid_ = false;
+    }
+    if (WideCodesNeeded && Owner && Owner->Version < 6) Owner->SetVersion(6);
+    return added;
+}
+
+void TFlashFont::AddAnsiText(std::string_view text) {
+    for (char c : text) AddChar(static_cast<unsigned char>(c));
+}
+
+void TFlashFont::AddWideText(std::u16string_view text) {
+    for (char16_t unit : text) AddChar(unit);
+}
+
+TFlashChar* TFlashFont::FindChar(uint16_t code) const {
+    // Glyphs are unique by the code unit they stand for, so this finds the
+    // glyph of a code also when it was added in its other form (a byte and
+    // its UTF-16 unit).
+    const auto found = chars_.find(KeyOf(code));
+    return found == chars_.end() ? nullptr : found->second.get();
+}
+
+std::vector<TFlashChar*> TFlashFont::WrittenOrder() const {
+    std::vector<TFlashChar*> order = Chars();
+    if (!WritesWideCodes()) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const TFlashChar* a, const TFlashChar* b) { return (a->Code & 0xFF) < (b->Code & 0xFF); });
+    }
+    return order;
+}
+
+void TFlashFont::LoadGlyphs() {
+    if (chars_.empty()) return;
+    ReadMetrics(*this);
+    std::u16string chars;
+    for (const TFlashChar* glyph : Chars()) chars += static_cast<char16_t>(glyph->Unicode);
+    const SelectedFont face(MakeLogFont(*this), chars);
+    for (TFlashChar* glyph : Chars()) {
+        if (!glyph->Loaded) LoadGlyph(face, *glyph);
+    }
+}
+
+int32_t TFlashFont::ScaleToSize(int32_t value) const { return RoundToInt32(value / 1024.0 * Size); }
+
+TFlashFont::Extent TFlashFont::MeasureAnsiText(std::string_view text) const { return MeasureWideText(AnsiToUtf16(text)); }
+
+TFlashFont::Extent TFlashFont::MeasureWideText(std::u16string_view text) const {
+    std::u16string chars;
+    for (const TFlashChar* glyph : Chars()) chars += static_cast<char16_t>(glyph->Unicode);
+    const SelectedFont face(MakeLogFont(*this), chars);
+    const TextExtent extent = face.Extent(text);
+    return Extent{ScaleToSize(extent.Width), ScaleToSize(extent.Height)};
+}
+
+void TFlashFont::SetCharset(uint8_t code) {
+    if (code == Charset) return;
+    Charset = code;
+    switch (code) {
+        case 0:
+        case 2:
+            LanguageCode = 0, Encoding = 0;
+            break;
+        case 1:
+            LanguageCode = 0, Encoding = 2;
+            break;
+        case 128:
+            LanguageCode = 2, Encoding = 1;
+            break;
+        case 129:
+            LanguageCode = 3;
+            break;
+        case 134:
+            LanguageCode = 4;
+            break;
+        case 136:
+            LanguageCode = 5;
+            break;
+        default:
+            LanguageCode = 64, Encoding = 2;
+            break;
+    }
+}
+
+void TFlashFont::SetLayout(bool on) {
+    if (on && !Layout) ReadMetrics(*this);
+    Layout = on;
+}
+
+void TFlashFont::Assign(const TBasedSWFObject& source) {
+    TFlashIDObject::Assign(source);
+    const auto& other = dynamic_cast<const TFlashFont&>(source);
+    DeviceFont = other.DeviceFont;
+    Bold = other.Bold;
+    Encoding = other.Encoding;
+    Ascent = other.Ascent;
+    SetCharset(other.Charset);
+    Descent = other.Descent;
+    Leading = other.Leading;
+    SetLayout(other.Layout);
+    Kerning = other.Kerning;
+    Italic = other.Italic;
+    LanguageCode = other.LanguageCode;
+    Name = other.Name;
+    Size = other.Size;
+    SmallText = other.SmallText;
+    Usage = other.Usage;
+    for (const TFlashChar* glyph : other.Chars()) {
+        if (AddChar(glyph->Code)) FindChar(glyph->Code)->Assign(*glyph);
+    }
+}
+
+void TFlashFont::WriteTag(TBitsEngine& engine) {
+    TSWFDefineFont2 tag;
+    tag.SWFVersion = Owner ? Owner->Version : 6;
+    tag.FontID = static_cast<uint16_t>(GetCharacterID());
+    tag.FontFlagsHasLayout = Layout || (Usage & usageDynamicText);
+    tag.FontFlagsShiftJIS = Encoding == 1;
+    tag.FontFlagsSmallText = SmallText;
+    tag.FontFlagsANSI = Encoding == 0;
+    tag.FontFlagsWideOffsets = false;
+    tag.FontFlagsWideCodes = WritesWideCodes();
+    tag.FontFlagsItalic = Italic;
+    tag.FontFlagsBold = Bold;
+    tag.LanguageCode = LanguageCode;
+    tag.FontName = Name;
+    if (tag.FontFlagsHasLayout) {
+        tag.FontAscent = static_cast<uint16_t>(Ascent);
+        tag.FontDescent = static_cast<uint16_t>(Descent);
+        tag.FontLeading = Leading;
+    }
+    if ((!DeviceFont || (Usage & usageStaticText)) && !chars_.empty()) {
+        LoadGlyphs();
+        for (TFlashChar* glyph : WrittenOrder()) {
+            tag.LendGlyph(glyph->Records);
+            tag.CodeTable.push_back(tag.FontFlagsWideCodes ? glyph->Unicode : glyph->Code);
+            if (tag.FontFlagsHasLayout) {
+                tag.FontAdvanceTable.push_back(static_cast<int16_t>(glyph->Advance));
+                tag.FontBoundsTable.emplace_back();
+                if (Kerning) tag.KerningTable.push_back(glyph->KerningRecord);
+            }
+        }
+    }
+    try {
+        tag.WriteTag(engine);
+    } catch (const std::length_error&) {
+        // The glyphs need more than 16-bit offsets; nothing was written yet.
+        tag.FontFlagsWideOffsets = true;
+        tag.WriteTag(engine);
+    }
+}
+
+}  // namespace marblewick

@@ -1,0 +1,104 @@
+// TFlashFont: an embedded font of a movie. Texts hand it their characters; it
+// keeps one glyph per distinct character in ascending character order, reads
+// outlines and advances from the system's font engine at build time, and
+// writes itself as one DefineFont2.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "swf/movie/flash_object.h"
+#include "swf/movie/outline_builder.h"
+#include "swf/tags/font_tags.h"
+
+namespace marblewick {
+
+class SelectedFont;
+
+// One glyph of a font.
+class TFlashChar {
+public:
+    explicit TFlashChar(uint16_t code);
+    TFlashChar(const TFlashChar&) = delete;
+    TFlashChar& operator=(const TFlashChar&) = delete;
+
+    // Code as added; Unicode is the code unit it stands for (bytes below 256
+    // through the system code page).
+    void SetCode(uint16_t code);
+    void Assign(const TFlashChar& source);
+
+    uint16_t Code = 0;
+    TSWFShapeRecords Records;  // the outline; starts with one style change
+    TFlashEdges Edges;         // draws into Records
+    int32_t Advance = 0;       // glyph units
+    TSWFKerningRecord KerningRecord;
+    bool Loaded = false;
+    uint16_t Unicode = 0;
+};
+
+enum FontUsage : uint8_t { usageStaticText = 1, usageDynamicText = 2 };
+
+class TFlashFont : public TFlashIDObject {
+public:
+    TFlashFont();
+
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 3; }
+    void WriteTag(TBitsEngine& engine) override;
+
+    // Adds a glyph for a character unless one is there; true when added.
+    bool AddChar(uint16_t code);
+    void AddAnsiText(std::string_view text);
+    void AddWideText(std::u16string_view text);
+    // The glyph of a code (a byte value or a UTF-16 unit), or nullptr.
+    TFlashChar* FindChar(uint16_t code) const;
+    // The glyphs in ascending character order.
+    const std::vector<TFlashChar*>& Chars() const;
+    size_t CharCount() const { return chars_.size(); }
+    // The glyphs in the order the font tag writes them, and the position of
+    // each in that order.
+    std::vector<TFlashChar*> WrittenOrder() const;
+    bool WritesWideCodes() const { return Encoding == 2 || NeedsWideCodes(); }
+
+    void LoadGlyphs();
+    // Glyph units to twips at Size.
+    int32_t ScaleToSize(int32_t value) const;
+    struct Extent {
+        int32_t Width;
+        int32_t Height;
+    };
+    Extent MeasureAnsiText(std::string_view text) const;
+    Extent MeasureWideText(std::u16string_view text) const;
+    bool NeedsWideCodes() const { return WideCodesNeeded; }
+    void SetCharset(uint8_t code);
+    void SetLayout(bool on);
+
+    int16_t Ascent = 0;
+    bool DeviceFont = true;
+    bool Bold = false;
+    int16_t Descent = 0;
+    uint8_t Encoding = 0;  // 0 ANSI, 1 Shift-JIS, 2 wide
+    uint8_t Charset = 0;
+    bool Layout = false;
+    bool Kerning = false;
+    bool Italic = false;
+    uint8_t LanguageCode = 0;
+    int16_t Leading = 0;
+    std::string Name;
+    uint16_t Size = 0;  // twips
+    bool SmallText = false;
+    uint8_t Usage = 0;  // FontUsage flags
+    bool WideCodesNeeded = false;
+
+private:
+    // Glyphs by the code unit they stand for; the map keeps them ordered.
+    std::map<uint16_t, std::unique_ptr<TFlashChar>> chars_;
+    mutable std::vector<TFlashChar*> order_;  // refers into chars_
+    mutable bool orderValid_ = true;
+};
+
+}  // namespace marblewick

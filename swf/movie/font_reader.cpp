@@ -1,0 +1,147 @@
+#include "swf/movie/font_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "swf/core/rounding.h"
+#include "swf/movie/flash_font.h"
+#include "swf/movie/outline_builder.h"
+
+namespace marblewick {
+namespace {
+
+// The characters of a font, for the choice of a substitute face.
+std::u16string CharsOf(const TFlashFont& font) {
+    std::u16string chars;
+    for (const TFlashChar* glyph : font.Chars()) chars += static_cast<char16_t>(glyph->Unicode);
+    return chars;
+}
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> data) : data_(data) {}
+    bool Has(size_t bytes) const { return position_ + bytes <= data_.size(); }
+    size_t Position() const { return position_; }
+    void Seek(size_t position) { position_ = std::min(position, data_.size()); }
+    uint16_t U16() {
+        const uint16_t v = static_cast<uint16_t>(data_[position_] | (data_[position_ + 1] << 8));
+        position_ += 2;
+        return v;
+    }
+    uint32_t U32() {
+        const uint32_t lo = U16();
+        return lo | (uint32_t{U16()} << 16);
+    }
+    TFixed Fixed() {
+        TFixed f;
+        f.Fract = U16();
+        f.Value = static_cast<int16_t>(U16());
+        return f;
+    }
+
+private:
+    std::span<const uint8_t> data_;
+    size_t position_ = 0;
+};
+
+// The implied on-curve point between two control points, from their exact values.
+int32_t Midpoint(TFixed a, TFixed b) { return RoundToInt32((a.ToDouble() + b.ToDouble()) / 2.0); }
+
+}  // namespace
+
+int32_t FixedToInt(TFixed value) {
+    if (value.Fract == 0) return value.Value;
+    return RoundToInt32(value.Value + value.Fract / 65536.0);
+}
+
+TMat2 OutlineTransform() {
+    const TFixed one{1, 1};
+    const TFixed tiny{1, 0};
+    return TMat2{one, tiny, tiny, one};
+}
+
+TLogFont MakeLogFont(const TFlashFont& font) {
+    TLogFont log;
+    // Only the face name as the system spells it comes from the lookup; a
+    // face that is not installed keeps the name asked for, and the engine
+    // substitutes its best match.
+    log.SetFace(FontEngine::Instance().FindFamily(font.Name).value_or(font.Name));
+    log.Height = -1024;
+    log.CharSet = font.Charset;
+    log.Weight = font.Bold ? 700 : 400;
+    log.Italic = font.Italic ? 1 : 0;
+    log.Quality = font.SmallText ? 3 : 4;
+    return log;
+}
+
+void ReadMetrics(TFlashFont& font) {
+    const SelectedFont face(MakeLogFont(font), CharsOf(font));
+    const TextMetrics metrics = face.Metrics();
+    font.Ascent = static_cast<int16_t>(metrics.Ascent);
+    font.Descent = static_cast<int16_t>(metrics.Descent);
+    font.Leading = static_cast<int16_t>(metrics.InternalLeading);
+}
+
+void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
+    glyph.Loaded = true;
+    GlyphOutline(face, static_cast<char16_t>(glyph.Unicode), glyph.Edges);
+    glyph.Advance = face.AdvanceWidth(static_cast<char16_t>(glyph.Unicode)).value_or(0);
+}
+
+void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder) {
+    const std::vector<uint8_t> data = face.NativeOutline(unit, OutlineTransform());
+    if (data.empty()) return;
+    DrawNativeOutline(data, builder);
+}
+
+void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder) {
+    Reader reader(data);
+    while (reader.Has(kContourHeaderSize)) {
+        const size_t contourStart = reader.Position();
+        const uint32_t contourSize = reader.U32();
+        reader.U32();  // type
+        const TFixed startX = reader.Fixed();
+        const TFixed startY = reader.Fixed();
+        builder.MoveTo(FixedToInt(startX), FixedToInt(startY));
+        if (contourSize < kContourHeaderSize || contourStart + contourSize > data.size()) break;
+        int64_t remaining = static_cast<int64_t>(contourSize) - static_cast<int64_t>(kContourHeaderSize);
+        while (remaining > 0 && reader.Has(4)) {
+            const uint16_t type = reader.U16();
+            const uint16_t count = reader.U16();
+            remaining -= 4;
+            if (!reader.Has(size_t{count} * 8) || count == 0) {
+                remaining = 0;
+                break;
+            }
+            if (type == nativeLine) {
+                for (uint16_t i = 0; i < count; ++i) {
+                    const TFixed x = reader.Fixed();
+                    const TFixed y = reader.Fixed();
+                    builder.LineTo(FixedToInt(x), FixedToInt(y));
+                    remaining -= 8;
+                }
+            } else {
+                TFixed bx = reader.Fixed();
+                TFixed by = reader.Fixed();
+                remaining -= 8;
+                for (uint16_t i = 1; i < count; ++i) {
+                    const TFixed cx = reader.Fixed();
+                    const TFixed cy = reader.Fixed();
+                    remaining -= 8;
+                    const bool last = i + 1 == count;
+                    // The end of the last curve is cut to its integer part.
+                    const int32_t ex = last ? cx.Value : Midpoint(bx, cx);
+                    const int32_t ey = last ? cy.Value : Midpoint(by, cy);
+                    builder.CurveTo(FixedToInt(bx), FixedToInt(by), ex, ey);
+                    bx = cx;
+                    by = cy;
+                }
+            }
+        }
+        builder.ClosePath();
+        reader.Seek(contourStart + contourSize);
+    }
+    builder.Mirror(false, true);
+}
+
+}  // namespace marblewick

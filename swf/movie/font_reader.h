@@ -1,0 +1,32 @@
+// The glyph import: what a font needs of the system's font engine — the
+// logical font that stands for it, its metrics, and per glyph the outline
+// (drawn through the glyph's outline builder) and the advance.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/font_engine.h"
+
+namespace marblewick {
+
+class TFlashChar;
+class TFlashEdges;
+class TFlashFont;
+
+TLogFont MakeLogFont(const TFlashFont& font);
+// Sets the font's Ascent, Descent and Leading.
+void ReadMetrics(TFlashFont& font);
+// Reads the outline and advance of one glyph from a selected face.
+void LoadGlyph(const SelectedFont& face, TFlashChar& glyph);
+// Draws the native outline of a code unit into the builder, mirrored to y down.
+void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder);
+// Draws native outline data (the format the font engine delivers) into the
+// builder. The walk stays within the data whatever its sizes say.
+void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder);
+// The transform outlines are read under: the identity plus 1/65536 in each term.
+TMat2 OutlineTransform();
+int32_t FixedToInt(TFixed value);
+
+}  // namespace marblewick

@@ -1,0 +1,119 @@
+#include "swf/tags/text_tags.h"
+
+namespace marblewick {
+
+TSWFRGBA& TSWFTextRecord::GetTextColor() {
+    if (!textColor_) textColor_ = std::make_unique<TSWFRGBA>(false);
+    HasColor = true;
+    return *textColor_;
+}
+
+void TSWFTextRecord::Assign(const TSWFTextRecord& source) {
+    HasColor = source.HasColor;
+    HasFont = source.HasFont;
+    HasXOffset = source.HasXOffset;
+    HasYOffset = source.HasYOffset;
+    if (source.HasFont) {
+        SetFontID(source.FontID);
+        SetTextHeight(source.TextHeight);
+    }
+    if (source.HasColor && source.textColor_) GetTextColor().Assign(*source.textColor_);
+    if (source.HasXOffset) XOffset = source.XOffset;
+    if (source.HasYOffset) YOffset = source.YOffset;
+    GlyphEntries.insert(GlyphEntries.end(), source.GlyphEntries.begin(), source.GlyphEntries.end());
+}
+
+void TSWFTextRecord::WriteToStream(TBitsEngine& engine, int glyphBits, int advanceBits) {
+    engine.WriteBit(true);
+    engine.WriteBits(0, 3);
+    engine.WriteBit(HasFont);
+    engine.WriteBit(HasColor);
+    engine.WriteBit(HasYOffset);
+    engine.WriteBit(HasXOffset);
+    if (HasFont) engine.WriteWord(FontID);
+    if (HasColor) {
+        const TSWFRGBA& color = GetTextColor();
+        if (HasAlpha) {
+            engine.WriteRGBA(color.ToRGBA());
+        } else {
+            engine.WriteRGB(color.ToRec());
+        }
+    }
+    if (HasXOffset) engine.WriteWord(static_cast<uint16_t>(XOffset));
+    if (HasYOffset) engine.WriteWord(static_cast<uint16_t>(YOffset));
+    if (HasFont) engine.WriteWord(TextHeight);
+    engine.WriteByte(static_cast<uint8_t>(GlyphEntries.size()));
+    for (const TSWFGlyphEntry& entry : GlyphEntries) {
+        engine.WriteBits(entry.GlyphIndex, glyphBits);
+        engine.WriteBits(entry.GlyphAdvance, advanceBits);
+    }
+    engine.FlushBits(true);
+}
+
+void TSWFDefineText::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineText&>(source);
+    CharacterID = other.CharacterID;
+    AdvanceBits = other.AdvanceBits;
+    GlyphBits = other.GlyphBits;
+    HasAlpha = other.HasAlpha;
+    TextBounds.Assign(other.TextBounds);
+    TextMatrix.Assign(other.TextMatrix);
+    for (const auto& record : other.TextRecords) {
+        TextRecords.push_back(std::make_unique<TSWFTextRecord>());
+        TextRecords.back()->Assign(*record);
+    }
+}
+
+void TSWFDefineText::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(CharacterID);
+    engine.WriteRect(TextBounds.ToTRect());
+    engine.WriteMatrix(TextMatrix.ToRec());
+    engine.WriteByte(GlyphBits);
+    engine.WriteByte(AdvanceBits);
+    for (auto& record : TextRecords) {
+        record->HasAlpha = HasAlpha;
+        record->WriteToStream(engine, GlyphBits, AdvanceBits);
+    }
+    engine.WriteByte(0);
+}
+
+void TSWFDefineText::ReadBody(TBitsEngine& engine) {
+    ByteStream& stream = engine.Stream;
+    const uint64_t bodyStart = stream.Position();
+    CharacterID = engine.ReadWord();
+    TextBounds.FromTRect(engine.ReadRect());
+    TextMatrix.FromRec(engine.ReadMatrix());
+    GlyphBits = engine.ReadByte();
+    AdvanceBits = engine.ReadByte();
+    // Each record takes at least one byte, so the loop ends with the body.
+    for (;;) {
+        const uint8_t flags = engine.ReadByte();
+        if (flags == 0) break;
+        auto record = std::make_unique<TSWFTextRecord>();
+        record->HasAlpha = HasAlpha;
+        if (flags & 0x08) record->SetFontID(engine.ReadWord());
+        if (flags & 0x04) {
+            if (HasAlpha) {
+                record->GetTextColor().SetRGBA(engine.ReadRGBA());
+            } else {
+                record->GetTextColor().SetRGB(engine.ReadRGB());
+            }
+        }
+        if (flags & 0x01) record->SetXOffset(static_cast<int16_t>(engine.ReadWord()));
+        if (flags & 0x02) record->SetYOffset(static_cast<int16_t>(engine.ReadWord()));
+        if (flags & 0x08) record->SetTextHeight(engine.ReadWord());
+        const uint8_t count = engine.ReadByte();
+        for (uint8_t i = 0; i < count; ++i) {
+            TSWFGlyphEntry entry;
+            entry.GlyphIndex = static_cast<uint16_t>(engine.ReadBits(GlyphBits));
+            entry.GlyphAdvance = engine.ReadSignedBits(AdvanceBits);
+            record->GlyphEntries.push_back(entry);
+        }
+        engine.FlushBits(false);
+        TextRecords.push_back(std::move(record));
+    }
+    stream.Seek(bodyStart + BodySize);
+}
+
+}  // namespace marblewick

@@ -1,0 +1,165 @@
+#include "swf/movie/flash_font.h"
+
+#include <gtest/gtest.h>
+
+#include "swf/core/swf_file_reader.h"
+#include "swf/movie/flash_movie.h"
+#include "swf/movie/flash_text.h"
+#include "swf/tags/font_tags.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+std::vector<uint16_t> Units(const TFlashFont& font) {
+    std::vector<uint16_t> units;
+    for (const TFlashChar* glyph : font.Chars()) units.push_back(glyph->Unicode);
+    return units;
+}
+
+// The DefineFont2 a font writes, read back.
+TSWFDefineFont2 Written(TFlashFont& font) {
+    const auto bytes = test::Written([&](TBitsEngine& e) { font.WriteTag(e); });
+    MemoryStream stream(bytes);
+    TBitsEngine engine(stream);
+    const RecordHeader header = ReadRecordHeader(engine);
+    EXPECT_EQ(header.TagID, tagDefineFont2);
+    TSWFDefineFont2 tag;
+    ReadTagBody(tag, std::span(bytes).subspan(header.HeaderSize));
+    return tag;
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    TFlashMovie movie{0, 0, 100, 100, 12.0f};
+    TFlashFont* font = nullptr;
+    void SetUp() override {
+        font = movie.AddFont();
+        font->Name = "DejaVu Sans";
+        font->Size = 300;
+    }
+};
+
+TEST_F(FontTest, AddFontHandsOutIDs) {
+    EXPECT_EQ(font->GetCharacterID(), 1);
+    EXPECT_EQ(font->Owner, &movie);
+    EXPECT_EQ(movie.AddFont()->GetCharacterID(), 2);
+    EXPECT_EQ(movie.Fonts().Count(), 2u);
+    EXPECT_EQ(movie.Objects.size(), 2u);
+    EXPECT_EQ(font->RequiredVersion(), 3);
+}
+
+TEST_F(FontTest, AddCharKeepsOrderWithoutDuplicates) {
+    EXPECT_TRUE(font->AddChar('b'));
+    EXPECT_TRUE(font->AddChar('a'));
+    EXPECT_FALSE(font->AddChar('b'));
+    EXPECT_EQ(Units(*font), (std::vector<uint16_t>{'a', 'b'}));
+    EXPECT_FALSE(font->NeedsWideCodes());
+    EXPECT_EQ(movie.Version, 5);
+    EXPECT_TRUE(font->AddChar(0x4E2D));
+    EXPECT_TRUE(font->NeedsWideCodes());
+    EXPECT_EQ(movie.Version, 6);
+}
+
+TEST_F(FontTest, AByteAndItsUnicodeAreOneGlyph) {
+    EXPECT_TRUE(font->AddChar(0x80));
+    EXPECT_FALSE(font->AddChar(0x20AC));
+    ASSERT_EQ(font->CharCount(), 1u);
+    EXPECT_EQ(font->Chars()[0]->Code, 0x80);
+    EXPECT_EQ(font->Chars()[0]->Unicode, 0x20AC);
+    EXPECT_TRUE(font->NeedsWideCodes());
+    EXPECT_EQ(font->FindChar(0x20AC), font->FindChar(0x80));
+    font->DeviceFont = false;
+    EXPECT_EQ(Written(*font).CodeTable, (std::vector<uint16_t>{0x20AC}));
+}
+
+TEST_F(FontTest, DeviceFontOfADynamicTextHasLayoutButNoGlyphs) {
+    movie.AddDynamicText("v", u"abc", 0xFF000000, font, 0, 0, 100, 100);
+    EXPECT_EQ(font->Usage, usageDynamicText);
+    const TSWFDefineFont2 tag = Written(*font);
+    EXPECT_TRUE(tag.FontFlagsHasLayout);
+    EXPECT_TRUE(tag.GlyphShapeTable.empty());
+    EXPECT_TRUE(tag.FontAdvanceTable.empty());
+}
+
+TEST_F(FontTest, StaticTextWritesGlyphsEvenForADeviceFont) {
+    movie.AddText(u"ba", 0xFF000000, font, 0, 0, 100, 100);
+    EXPECT_EQ(font->Usage, usageStaticText);
+    const TSWFDefineFont2 tag = Written(*font);
+    EXPECT_EQ(tag.CodeTable, (std::vector<uint16_t>{'a', 'b'}));
+    EXPECT_EQ(tag.GlyphShapeTable.size(), 2u);
+    EXPECT_FALSE(tag.FontFlagsHasLayout);
+    EXPECT_TRUE(tag.FontFlagsANSI);
+    EXPECT_FALSE(tag.FontFlagsWideCodes);
+}
+
+TEST_F(FontTest, EightBitCodesAreWrittenInCodeOrder) {
+    font->DeviceFont = false;
+    font->AddChar(0x80);  // U+20AC: last by Unicode, between z and 0xE9 by code
+    font->AddChar(0xE9);  // U+00E9 sorts before U+20AC by Unicode, after 0x80 by code
+    font->AddChar('z');
+    EXPECT_EQ(Units(*font), (std::vector<uint16_t>{'z', 0xE9, 0x20AC}));
+    const TSWFDefineFont2 tag = Written(*font);
+    EXPECT_EQ(tag.CodeTable, (std::vector<uint16_t>{'z', 0x80, 0xE9}));
+}
+
+TEST_F(FontTest, CharsetTable) {
+    font->SetCharset(128);
+    EXPECT_EQ(font->LanguageCode, 2);
+    EXPECT_EQ(font->Encoding, 1);
+    TFlashFont* other = movie.AddFont();
+    other->SetCharset(129);
+    EXPECT_EQ(other->LanguageCode, 3);
+    EXPECT_EQ(other->Encoding, 0);
+    other->SetCharset(77);
+    EXPECT_EQ(other->LanguageCode, 64);
+    EXPECT_EQ(other->Encoding, 2);
+}
+
+TEST_F(FontTest, KerningRecordPerGlyphAndScaling) {
+    font->DeviceFont = false;
+    font->Kerning = true;
+    font->SetLayout(true);
+    font->AddAnsiText("xyz");
+    const TSWFDefineFont2 tag = Written(*font);
+    EXPECT_EQ(tag.KerningTable.size(), 3u);
+    EXPECT_EQ(tag.FontBoundsTable.size(), 3u);
+    EXPECT_EQ(tag.FontAscent, static_cast<uint16_t>(font->Ascent));
+    EXPECT_EQ(font->ScaleToSize(1024), 300);
+    font->Size = 301;
+    EXPECT_EQ(font->ScaleToSize(512), 150);
+}
+
+TEST_F(FontTest, LoadingAgainReadsOnlyNewGlyphs) {
+    font->AddChar('a');
+    font->LoadGlyphs();
+    TFlashChar* a = font->FindChar('a');
+    const size_t records = a->Records.size();
+    EXPECT_GT(records, 1u);
+    font->AddChar('b');
+    font->LoadGlyphs();
+    EXPECT_EQ(a->Records.size(), records);
+    EXPECT_TRUE(font->FindChar('b')->Loaded);
+}
+
+TEST_F(FontTest, GlyphsBeyondSixteenBitOffsetsGetWideOffsets) {
+    font->DeviceFont = false;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 400; ++c) font->AddChar(c);
+    font->Name = "WenQuanYi Zen Hei";
+    const TSWFDefineFont2 tag = Written(*font);
+    EXPECT_TRUE(tag.FontFlagsWideOffsets);
+    EXPECT_EQ(tag.GlyphShapeTable.size(), 400u);
+}
+
+TEST_F(FontTest, AssignCopiesGlyphs) {
+    font->AddAnsiText("ab");
+    font->LoadGlyphs();
+    TFlashFont copy;
+    copy.Assign(*font);
+    EXPECT_EQ(copy.Owner, &movie);
+    EXPECT_EQ(Units(copy), Units(*font));
+    EXPECT_EQ(copy.FindChar('a')->Records.size(), font->FindChar('a')->Records.size());
+}
+
+}  // namespace
+}  // namespace marblewick
