@@ -33,7 +33,7 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, boo
     entry["TagID"] = record.Header.TagID;
     entry["TagName"] = TagCodeName(record.Header.TagID);
     entry["BodySize"] = record.Header.BodySize;
-    auto tag = CreateTagByCode(record.Header.TagID);
+    auto tag = CreateTagForReading(record.Header.TagID, options.Version);
     if (!tag) return entry;
     try {
         const uint64_t consumed = ReadTagBody(*tag, record.Body);

@@ -4,6 +4,8 @@
 #include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
+#include "swf/tags/place_object.h"
+#include "swf/actions/byte_code_action.h"
 #include "swf/tags/text_tags.h"
 
 namespace marblewick {
@@ -157,7 +159,80 @@ void DescribeEditText(const TSWFDefineEditText& text, Json& out, uint8_t version
     }
 }
 
+Json DescribeColorTransform(const TSWFColorTransform& t) {
+    Json out{{"HasAdd", t.HasAdd}, {"HasMult", t.HasMult}, {"HasAlpha", t.HasAlpha}};
+    if (t.HasMult) {
+        out["RedMult"] = t.RedMult, out["GreenMult"] = t.GreenMult, out["BlueMult"] = t.BlueMult;
+        if (t.HasAlpha) out["AlphaMult"] = t.AlphaMult;
+    }
+    if (t.HasAdd) {
+        out["RedAdd"] = t.RedAdd, out["GreenAdd"] = t.GreenAdd, out["BlueAdd"] = t.BlueAdd;
+        if (t.HasAlpha) out["AlphaAdd"] = t.AlphaAdd;
+    }
+    return out;
+}
+
+Json DescribeClipEvents(TSWFClipEvents events) {
+    static const char* names[] = {"ClipEventKeyUp", "ClipEventKeyDown", "ClipEventMouseUp", "ClipEventMouseDown",
+                                  "ClipEventMouseMove", "ClipEventUnload", "ClipEventEnterFrame", "ClipEventLoad",
+                                  "ClipEventDragOver", "ClipEventRollOut", "ClipEventRollOver",
+                                  "ClipEventReleaseOutside", "ClipEventRelease", "ClipEventPress",
+                                  "ClipEventInitialize", "ClipEventData", "ClipEventConstruct",
+                                  "ClipEventKeyPress", "ClipEventDragOut"};
+    Json out = Json::array();
+    for (int bit = 0; bit < 19; ++bit) {
+        if (events & (1u << bit)) out.push_back(names[bit]);
+    }
+    return out;
+}
+
+std::string HexBytes(std::span<const uint8_t> bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : bytes) {
+        if (!text.empty()) text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+void DescribePlacement(const TSWFPlaceObject2& place, Json& out) {
+    out["PlaceFlagMove"] = place.PlaceFlagMove;
+    out["Depth"] = place.Depth;
+    if (place.PlaceFlagHasCharacter) out["CharacterID"] = place.CharacterID;
+    if (place.PlaceFlagHasMatrix && place.Matrix()) out["Matrix"] = DescribeMatrix(*place.Matrix());
+    if (place.PlaceFlagHasColorTransform && place.ColorTransform()) {
+        out["ColorTransform"] = DescribeColorTransform(*place.ColorTransform());
+    }
+    if (place.PlaceFlagHasRatio) out["Ratio"] = place.Ratio;
+    if (place.PlaceFlagHasName) out["Name"] = AnsiToUtf8(place.Name);
+    if (place.PlaceFlagHasClipDepth) out["ClipDepth"] = place.ClipDepth;
+    if (place.PlaceFlagHasClipActions && place.ClipActions()) {
+        Json records = Json::array();
+        for (const auto& record : place.ClipActions()->ClipActionRecords) {
+            Json r{{"EventFlags", DescribeClipEvents(record->EventFlags)}};
+            if (record->EventFlags & ClipEventKeyPress) r["KeyCode"] = record->KeyCode;
+            r["Actions"] = DescribeActions(record->Actions);
+            records.push_back(r);
+        }
+        out["ClipActions"] = Json{{"AllEventFlags", DescribeClipEvents(place.ClipActions()->AllEventFlags)},
+                                  {"ClipActionRecords", records}};
+    }
+}
+
 }  // namespace
+
+Json DescribeActions(const TSWFActionList& actions) {
+    Json out = Json::array();
+    for (const auto& action : actions) {
+        Json a{{"ActionCode", action->ActionCode}, {"Action", ActionName(action->ActionCode)}};
+        if (action->ActionCode >= 0x80) a["BodyLength"] = action->BodyLength;
+        if (const auto* raw = dynamic_cast<const TSWFActionByteCode*>(action.get())) a["Data"] = HexBytes(raw->Data());
+        out.push_back(a);
+    }
+    return out;
+}
 
 Json DescribeRect(const TRect& rect) {
     return Json{{"Xmin", rect.Left}, {"Xmax", rect.Right}, {"Ymin", rect.Top}, {"Ymax", rect.Bottom}};
@@ -224,6 +299,10 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
     }
     if (const auto* field = dynamic_cast<const TSWFDefineEditText*>(&tag)) {
         DescribeEditText(*field, out, options.Version);
+        return true;
+    }
+    if (const auto* place = dynamic_cast<const TSWFPlaceObject2*>(&tag)) {
+        DescribePlacement(*place, out);
         return true;
     }
     if (const auto* font = dynamic_cast<const TSWFDefineFont*>(&tag)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/json_text.h"
+#include "swf/actions/action_record.h"
 #include "swf/tags/shape_records.h"
 #include "swf/tags/tag_base.h"
 
@@ -20,5 +21,6 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
 
 Json DescribeRect(const TRect& rect);
 Json DescribeShapeRecord(const TSWFShapeRecord& record);
+Json DescribeActions(const TSWFActionList& actions);
 
 }  // namespace marblewick

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "swf/core/rounding.h"
+#include "swf/movie/place_object.h"
 #include "swf/tags/frame_tags.h"
 
 namespace marblewick {
@@ -75,6 +76,8 @@ void TFlashMovie::BuildBody() {
         }
         TBasedSWFObject& object = *Objects[i];
         version = std::max(version, object.RequiredVersion());
+        // A placement writes its clip actions for the version reached so far.
+        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(&object)) placement->PlaceObject.SWFVersion = version;
         WriteObject(object, engine, frames);
     }
 

@@ -16,6 +16,7 @@
 namespace marblewick {
 
 class TFlashFont;
+class TFlashPlaceObject;
 class TFlashText;
 
 class TFlashMovie : public TBasedSWFStream {
@@ -37,6 +38,8 @@ public:
     // A text field bound to a variable.
     TFlashText* AddDynamicText(const std::string& variableName, const std::u16string& text, uint32_t color,
                                TFlashFont* font, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Places a character at a depth; takes no character ID.
+    TFlashPlaceObject* PlaceObject(TFlashIDObject* character, uint16_t depth);
     // Closes count frames (0 counts as 1), after the pending label and object.
     void ShowFrame(uint16_t count = 1);
     // The background colour, created on first call; every call switches the

@@ -5,6 +5,7 @@
 #include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
+#include "swf/tags/place_object.h"
 #include "swf/tags/text_tags.h"
 
 namespace marblewick {
@@ -25,11 +26,22 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
             return std::make_unique<TSWFDefineText>();
         case tagDefineText2:
             return std::make_unique<TSWFDefineText2>();
+        case tagPlaceObject2:
+            return std::make_unique<TSWFPlaceObject2>();
         case tagDefineEditText:
             return std::make_unique<TSWFDefineEditText>();
         default:
             return nullptr;
     }
+}
+
+std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code, uint8_t fileVersion) {
+    auto tag = CreateTagByCode(code);
+    if (auto* place = dynamic_cast<TSWFPlaceObject2*>(tag.get())) {
+        place->SWFVersion = fileVersion;
+        place->ParseActions = true;
+    }
+    return tag;
 }
 
 std::string TagCodeName(uint16_t code) {

@@ -1,0 +1,32 @@
+// TFlashPlaceObject: a character put on the display list at a depth; it
+// writes one PlaceObject2.
+#pragma once
+
+#include <cstdint>
+
+#include "swf/movie/flash_object.h"
+#include "swf/tags/place_object.h"
+
+namespace marblewick {
+
+class TFlashPlaceObject : public TFlashObject {
+public:
+    // Character: the placed character, or none; not owned.
+    TFlashPlaceObject(TFlashIDObject* character, uint16_t depth);
+
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return PlaceObject.PlaceFlagHasClipActions ? 5 : 3; }
+    void WriteTag(TBitsEngine& engine) override { PlaceObject.WriteTag(engine); }
+    uint16_t GetCharacterID() const { return PlaceObject.CharacterID; }
+    uint16_t GetDepth() const { return PlaceObject.Depth; }
+    TFlashIDObject* GetCharacter() const { return Character; }
+    void SetRatio(uint16_t ratio) { PlaceObject.SetRatio(ratio); }
+    void SetMove(bool on) { PlaceObject.PlaceFlagMove = on; }
+
+    TFlashIDObject* Character = nullptr;  // not owned
+    TFlashMovie* Movie = nullptr;         // not owned
+    // The tag; callers set its matrix, colour transform, name or clip depth.
+    TSWFPlaceObject2 PlaceObject;
+};
+
+}  // namespace marblewick

@@ -1,0 +1,236 @@
+#include "swf/tags/place_object.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/byte_stream.h"
+#include "platform/errors.h"
+#include "swf/actions/byte_code_action.h"
+
+namespace marblewick {
+
+void WriteClipEventFlags(TBitsEngine& engine, TSWFClipEvents events, uint8_t version) {
+    for (int bit = 0; bit < 16; ++bit) engine.WriteBit((events >> bit) & 1u);
+    if (version >= 6) {
+        engine.WriteBits(0, 5);
+        for (int bit = 16; bit < 19; ++bit) engine.WriteBit((events >> bit) & 1u);
+        engine.WriteByte(0);
+    }
+}
+
+TSWFClipEvents ReadClipEventFlags(TBitsEngine& engine, uint8_t version) {
+    TSWFClipEvents events = 0;
+    const uint8_t first = engine.ReadByte();
+    const uint8_t second = engine.ReadByte();
+    for (int bit = 0; bit < 8; ++bit) {
+        if (first & (0x80 >> bit)) events |= 1u << bit;
+        if (second & (0x80 >> bit)) events |= 1u << (bit + 8);
+    }
+    if (version >= 6) {
+        const uint8_t third = engine.ReadByte();
+        engine.ReadByte();
+        if (third & 0x04) events |= ClipEventConstruct;
+        if (third & 0x02) events |= ClipEventKeyPress;
+        if (third & 0x01) events |= ClipEventDragOut;
+    }
+    return events;
+}
+
+// --- clip actions ------------------------------------------------------------------
+
+void TSWFClipActionRecord::SetKeyCode(uint8_t code) {
+    KeyCode = code;
+    if (code != 0) {
+        EventFlags |= ClipEventKeyPress;
+    } else {
+        EventFlags &= ~static_cast<uint32_t>(ClipEventKeyPress);
+    }
+}
+
+void TSWFClipActionRecord::Assign(const TSWFClipActionRecord& source) {
+    SetKeyCode(source.KeyCode);
+    EventFlags = source.EventFlags;
+    CopyActionList(source.Actions, Actions);
+}
+
+TSWFClipActionRecord& TSWFClipActions::AddRecord(TSWFClipEvents flags, uint8_t keyCode) {
+    auto record = std::make_unique<TSWFClipActionRecord>();
+    record->EventFlags = flags;
+    record->SetKeyCode(keyCode);
+    // The events of the whole clip also include a key press that the key
+    // code brings in, or the player would not listen for it.
+    AllEventFlags |= flags | record->EventFlags;
+    ClipActionRecords.push_back(std::move(record));
+    return *ClipActionRecords.back();
+}
+
+void TSWFClipActions::Assign(const TSWFClipActions& source) {
+    AllEventFlags = source.AllEventFlags;
+    for (const auto& record : source.ClipActionRecords) {
+        AddRecord(record->EventFlags, record->KeyCode).Assign(*record);
+    }
+}
+
+// --- PlaceObject2 -------------------------------------------------------------------
+
+TSWFMatrix& TSWFPlaceObject2::GetMatrix() {
+    if (!matrix_) matrix_ = std::make_unique<TSWFMatrix>();
+    PlaceFlagHasMatrix = true;
+    return *matrix_;
+}
+
+TSWFColorTransform& TSWFPlaceObject2::GetColorTransform() {
+    if (!colorTransform_) {
+        colorTransform_ = std::make_unique<TSWFColorTransform>();
+        colorTransform_->HasAlpha = true;
+    }
+    PlaceFlagHasColorTransform = true;
+    return *colorTransform_;
+}
+
+TSWFClipActions& TSWFPlaceObject2::GetClipActions() {
+    if (!clipActions_) {
+        clipActions_ = std::make_unique<TSWFClipActions>();
+        PlaceFlagHasClipActions = true;
+    }
+    return *clipActions_;
+}
+
+void TSWFPlaceObject2::SetName(const std::string& name) {
+    Name = name;
+    PlaceFlagHasName = !name.empty();
+}
+
+uint8_t TSWFPlaceObject2::RequiredVersion() const {
+    if (!PlaceFlagHasClipActions) return 3;
+    return std::max<uint8_t>(5, SWFVersion);
+}
+
+void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
+    for (bool flag : {PlaceFlagHasClipActions, PlaceFlagHasClipDepth, PlaceFlagHasName, PlaceFlagHasRatio,
+                      PlaceFlagHasColorTransform, PlaceFlagHasMatrix, PlaceFlagHasCharacter, PlaceFlagMove}) {
+        engine.WriteBit(flag);
+    }
+    engine.WriteWord(Depth);
+    if (PlaceFlagHasCharacter) engine.WriteWord(CharacterID);
+    if (PlaceFlagHasMatrix) engine.WriteMatrix(GetMatrix().ToRec());
+    if (PlaceFlagHasColorTransform) {
+        // The tag only carries transforms with alpha: the alpha terms are
+        // written even when a caller switched them off.
+        TSWFColorTransformRec rec = GetColorTransform().ToRec();
+        rec.HasAlpha = true;
+        engine.WriteColorTransform(rec);
+    }
+    if (PlaceFlagHasRatio) engine.WriteWord(Ratio);
+    if (PlaceFlagHasName) engine.WriteString(Name, true, false);
+    if (PlaceFlagHasClipDepth) engine.WriteWord(ClipDepth);
+    if (PlaceFlagHasClipActions) {
+        SWFVersion = std::max(SWFVersion, RequiredVersion());
+        TSWFClipActions& actions = GetClipActions();
+        engine.WriteWord(0);
+        WriteClipEventFlags(engine, actions.AllEventFlags, SWFVersion);
+        for (auto& record : actions.ClipActionRecords) {
+            WriteClipEventFlags(engine, record->EventFlags, SWFVersion);
+            ByteStream& stream = engine.Stream;
+            const uint64_t sizeAt = stream.Position();
+            engine.WriteDWord(0);
+            if (record->EventFlags & ClipEventKeyPress) engine.WriteByte(record->KeyCode);
+            for (auto& action : record->Actions) action->WriteAction(engine);
+            const uint64_t end = stream.Position();
+            stream.Seek(sizeAt);
+            engine.WriteDWord(static_cast<uint32_t>(end - sizeAt - 4));
+            stream.Seek(end);
+        }
+        if (SWFVersion >= 6) {
+            engine.WriteDWord(0);
+        } else {
+            engine.WriteWord(0);
+        }
+    }
+}
+
+void TSWFPlaceObject2::ReadBody(TBitsEngine& engine) {
+    ByteStream& stream = engine.Stream;
+    const uint64_t start = stream.Position();
+    const uint8_t flags = engine.ReadByte();
+    PlaceFlagHasClipActions = flags & 0x80;
+    PlaceFlagHasClipDepth = flags & 0x40;
+    PlaceFlagHasName = flags & 0x20;
+    PlaceFlagHasRatio = flags & 0x10;
+    PlaceFlagHasColorTransform = flags & 0x08;
+    PlaceFlagHasMatrix = flags & 0x04;
+    PlaceFlagHasCharacter = flags & 0x02;
+    PlaceFlagMove = flags & 0x01;
+    Depth = engine.ReadWord();
+    if (PlaceFlagHasCharacter) SetCharacterID(engine.ReadWord());
+    if (PlaceFlagHasMatrix) GetMatrix().FromRec(engine.ReadMatrix());
+    if (PlaceFlagHasColorTransform) GetColorTransform().FromRec(engine.ReadColorTransform(true));
+    if (PlaceFlagHasRatio) SetRatio(engine.ReadWord());
+    if (PlaceFlagHasName) SetName(engine.ReadString());
+    if (PlaceFlagHasClipDepth) SetClipDepth(engine.ReadWord());
+    if (PlaceFlagHasClipActions) {
+        PlaceFlagHasClipActions = false;  // GetClipActions sets it when it creates them
+        TSWFClipActions& actions = GetClipActions();
+        engine.ReadWord();
+        actions.AllEventFlags = ReadClipEventFlags(engine, SWFVersion);
+        // Every record takes at least its flags and size, so the loop ends
+        // with the body.
+        for (;;) {
+            const TSWFClipEvents events = ReadClipEventFlags(engine, SWFVersion);
+            if (events == 0) break;
+            auto record = std::make_unique<TSWFClipActionRecord>();
+            record->EventFlags = events;
+            uint32_t size = engine.ReadDWord();
+            if (events & ClipEventKeyPress) {
+                record->SetKeyCode(engine.ReadByte());
+                size = size > 0 ? size - 1 : 0;
+            }
+            if (size > stream.Remaining()) {
+                throw FormatError("a clip action record of " + std::to_string(size) +
+                                  " bytes runs past the end of the body");
+            }
+            std::vector<uint8_t> bytes(size);
+            stream.ReadExact(bytes.data(), bytes.size());
+            if (ParseActions) {
+                // The handler is read within its own bytes; an end byte
+                // among them ends its list.
+                if (!bytes.empty()) {
+                    ReadView view(bytes);
+                    TBitsEngine actionEngine(view);
+                    ReadActionList(actionEngine, record->Actions, static_cast<uint16_t>(std::min<size_t>(size, 0xFFFF)));
+                }
+            } else {
+                auto raw = std::make_unique<TSWFActionByteCode>();
+                raw->SetData(std::move(bytes));
+                record->Actions.push_back(std::move(raw));
+            }
+            actions.ClipActionRecords.push_back(std::move(record));
+        }
+    }
+    if (stream.Position() - start < BodySize) stream.Seek(start + BodySize);
+}
+
+void TSWFPlaceObject2::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFPlaceObject2&>(source);
+    Depth = other.Depth;
+    if (other.PlaceFlagHasCharacter) SetCharacterID(other.CharacterID); else PlaceFlagHasCharacter = false;
+    if (other.PlaceFlagHasClipDepth) SetClipDepth(other.ClipDepth); else PlaceFlagHasClipDepth = false;
+    if (other.PlaceFlagHasRatio) SetRatio(other.Ratio); else PlaceFlagHasRatio = false;
+    if (other.PlaceFlagHasName) SetName(other.Name); else PlaceFlagHasName = false;
+    if (other.PlaceFlagHasMatrix && other.matrix_) {
+        GetMatrix().Assign(*other.matrix_);
+    } else {
+        PlaceFlagHasMatrix = false;
+    }
+    PlaceFlagMove = other.PlaceFlagMove;
+    SWFVersion = other.SWFVersion;
+    if (other.PlaceFlagHasColorTransform && other.colorTransform_) {
+        GetColorTransform().FromRec(other.colorTransform_->ToRec());
+    } else {
+        PlaceFlagHasColorTransform = false;
+    }
+    if (other.PlaceFlagHasClipActions && other.clipActions_) GetClipActions().Assign(*other.clipActions_);
+}
+
+}  // namespace marblewick

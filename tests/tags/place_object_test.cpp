@@ -1,0 +1,180 @@
+#include "swf/tags/place_object.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "swf/actions/byte_code_action.h"
+#include "swf/actions/simple_actions.h"
+#include "swf/movie/flash_movie.h"
+#include "swf/movie/place_object.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+using test::Written;
+
+std::string Body(TSWFPlaceObject2& tag) { return ToHex(Written([&](TBitsEngine& e) { tag.WriteBody(e); })); }
+
+TSWFPlaceObject2 Placed(uint16_t character, uint16_t depth) {
+    TSWFPlaceObject2 tag;
+    tag.Depth = depth;
+    tag.SetCharacterID(character);
+    return tag;
+}
+
+TEST(ClipEventFlags, WireLayout) {
+    const std::pair<TSWFClipEvents, const char*> cases[] = {{ClipEventKeyUp, "80 00 00 00"},
+                                                            {ClipEventData, "00 01 00 00"},
+                                                            {ClipEventConstruct, "00 00 04 00"},
+                                                            {ClipEventDragOut, "00 00 01 00"}};
+    for (auto [events, bytes] : cases) {
+        const auto written = Written([&](TBitsEngine& e) { WriteClipEventFlags(e, events, 6); });
+        EXPECT_EQ(ToHex(written), ToHex(Hex(bytes)));
+        ReadView view(written);
+        TBitsEngine engine(view);
+        EXPECT_EQ(ReadClipEventFlags(engine, 6), events);
+    }
+}
+
+TEST(PlaceObject2, PlainPlacementsAndFlags) {
+    TSWFPlaceObject2 tag = Placed(2, 1);
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { tag.WriteTag(e); })), ToHex(Hex("85 06 02 01 00 02 00")));
+    TSWFPlaceObject2 move;
+    move.Depth = 3;
+    move.PlaceFlagMove = true;
+    move.SetRatio(10);
+    EXPECT_EQ(Body(move), ToHex(Hex("11 03 00 0A 00")));
+    TSWFPlaceObject2 matrix;
+    matrix.GetMatrix();
+    EXPECT_EQ(Body(matrix), ToHex(Hex("04 00 00 00")));
+    TSWFPlaceObject2 named;
+    named.SetName("");
+    EXPECT_FALSE(named.PlaceFlagHasName);
+    EXPECT_EQ(tag.RequiredVersion(), 3);
+    tag.SWFVersion = 8;
+    EXPECT_EQ(tag.RequiredVersion(), 3);
+}
+
+TSWFPlaceObject2 WithStopOnEnterFrame(uint8_t version) {
+    TSWFPlaceObject2 tag = Placed(2, 1);
+    tag.SWFVersion = version;
+    tag.GetClipActions().AddRecord(ClipEventEnterFrame, 0).Actions.push_back(std::make_unique<TSWFActionStop>());
+    return tag;
+}
+
+TEST(PlaceObject2, ClipActionsByVersion) {
+    auto v6 = WithStopOnEnterFrame(6);
+    EXPECT_EQ(Body(v6), ToHex(Hex("82 01 00 02 00 00 00 02 00 00 00 02 00 00 00 01 00 00 00 07 00 00 00 00")));
+    auto v5 = WithStopOnEnterFrame(5);
+    EXPECT_EQ(Body(v5), ToHex(Hex("82 01 00 02 00 00 00 02 00 02 00 01 00 00 00 07 00 00")));
+    EXPECT_EQ(v5.RequiredVersion(), 5);
+    auto v3 = WithStopOnEnterFrame(3);
+    EXPECT_EQ(Body(v3), Body(v5));
+    EXPECT_EQ(v3.SWFVersion, 5);
+}
+
+TEST(PlaceObject2, KeyPressAndEmptyClipActions) {
+    TSWFPlaceObject2 tag;
+    tag.SWFVersion = 6;
+    tag.GetClipActions().AddRecord(0, 13).Actions.push_back(std::make_unique<TSWFActionStop>());
+    const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
+    // flags, depth, reserved, all events {KeyPress}, the record, end flag
+    EXPECT_EQ(ToHex(body), ToHex(Hex("80 00 00 00 00 00 00 02 00 00 00 02 00 02 00 00 00 0D 07 00 00 00 00")));
+    TSWFPlaceObject2 read;
+    read.SWFVersion = 6;
+    read.ParseActions = true;
+    EXPECT_EQ(ReadTagBody(read, body), body.size());
+    ASSERT_EQ(read.ClipActions()->ClipActionRecords.size(), 1u);
+    const auto& record = *read.ClipActions()->ClipActionRecords[0];
+    EXPECT_EQ(record.KeyCode, 13);
+    ASSERT_EQ(record.Actions.size(), 1u);
+    EXPECT_EQ(record.Actions[0]->ActionCode, 0x07);
+
+    TSWFClipActions actions;
+    auto& zero = actions.AddRecord(ClipEventKeyPress, 0);
+    EXPECT_FALSE(zero.EventFlags & ClipEventKeyPress);
+    EXPECT_TRUE(actions.AllEventFlags & ClipEventKeyPress);
+
+    TSWFPlaceObject2 empty;
+    empty.SWFVersion = 6;
+    empty.GetClipActions();
+    EXPECT_EQ(Body(empty), ToHex(Hex("80 00 00  00 00  00 00 00 00  00 00 00 00")));
+}
+
+TEST(PlaceObject2, ReadingRawAndParsedHandlers) {
+    auto tag = WithStopOnEnterFrame(6);
+    tag.GetMatrix().FromRec(MakeMatrixRec(true, false, 65536, 65536, 0, 0, 200, -40));
+    tag.GetColorTransform().SetAlphaMult(128);
+    tag.SetName("clip");
+    tag.SetClipDepth(9);
+    const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
+    for (const bool parse : {false, true}) {
+        TSWFPlaceObject2 read;
+        read.SWFVersion = 6;
+        read.ParseActions = parse;
+        EXPECT_EQ(ReadTagBody(read, body), body.size());
+        EXPECT_EQ(read.Name, "clip");
+        EXPECT_EQ(read.ClipDepth, 9);
+        EXPECT_EQ(read.ColorTransform()->AlphaMult, 128);
+        const auto& actions = read.ClipActions()->ClipActionRecords[0]->Actions;
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(actions[0]->ActionCode, parse ? 0x07 : actionByteCode);
+        EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { read.WriteBody(e); })), ToHex(body));
+        TSWFPlaceObject2 copy;
+        copy.Assign(read);
+        EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { copy.WriteBody(e); })), ToHex(body));
+    }
+    // A handler ending in an end byte, as other writers produce: parsed, the
+    // end byte is consumed and not written again.
+    const auto other = Hex("82 01 00 02 00 00 00 02 00 00 00 02 00 00 00 02 00 00 00 07 00 00 00 00 00");
+    TSWFPlaceObject2 read;
+    read.SWFVersion = 6;
+    read.ParseActions = true;
+    ReadTagBody(read, other);
+    EXPECT_EQ(read.ClipActions()->ClipActionRecords[0]->Actions.size(), 1u);
+}
+
+TEST(PlaceObject2, ColorTransformAlwaysCarriesAlpha) {
+    TSWFPlaceObject2 tag;
+    tag.GetColorTransform().SetRedMult(256);
+    tag.GetColorTransform().HasAlpha = false;
+    const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
+    TSWFPlaceObject2 read;
+    EXPECT_EQ(ReadTagBody(read, body), body.size());
+    EXPECT_EQ(read.ColorTransform()->RedMult, 256);
+}
+
+TEST(PlaceObject2, MalformedBodies) {
+    const char* cases[] = {
+        "02 01",                                         // character cut short
+        "80 01 00 00 00 40 00 40 00 FF 00 00 00 07",     // handler size past the body (version 5)
+        "80 01 00 00 00 40 00 40 00",                    // records without an end flag
+        "20 01 00 41 42",                                // name without its zero byte
+    };
+    for (const char* bytes : cases) {
+        TSWFPlaceObject2 read;
+        read.SWFVersion = 5;
+        read.ParseActions = true;
+        const auto body = Hex(bytes);
+        EXPECT_THROW(ReadTagBody(read, body), FormatError) << bytes;
+    }
+}
+
+TEST(PlaceObject2, MovieHandsTheRunningVersionToPlacements) {
+    TFlashMovie movie(0, 0, 100, 100, 12.0f);
+    movie.SetVersion(6);
+    TFlashPlaceObject* placement = movie.PlaceObject(nullptr, 1);
+    placement->PlaceObject.GetClipActions().AddRecord(ClipEventLoad, 0);
+    EXPECT_EQ(placement->RequiredVersion(), 5);
+    movie.ShowFrame();
+    movie.BuildBody();
+    EXPECT_EQ(placement->PlaceObject.SWFVersion, 6);
+    EXPECT_EQ(movie.Version, 6);
+    EXPECT_EQ(movie.NextCharacterID, 1);  // a placement takes no character ID
+}
+
+}  // namespace
+}  // namespace marblewick
