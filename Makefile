@@ -5,9 +5,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-asan
-DEMO_DIR ?= out
+PORT ?= 8080
 
-.PHONY: all setup build demo test test-normal test-sanitize bench clean
+.PHONY: all setup build demo serve test test-normal test-sanitize bench clean
 
 all: build
 
@@ -18,11 +18,17 @@ build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARBLEWICK_BENCHMARKS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The Unicode demo on the bundled sample: reads examples/UnicodeInput.txt and
+# writes UnicodeDemo.swf beside the program.
 demo: build
-	mkdir -p $(DEMO_DIR)
-	$(BUILD)/marblewick example --output-dir $(DEMO_DIR)
-	$(BUILD)/marblewick dump $(DEMO_DIR)/example-compressed.swf
-	@echo "The movies are in $(DEMO_DIR)/; 'build/marblewick dump FILE --json' shows one as JSON."
+	cd examples && ../$(BUILD)/marblewick demo
+	$(BUILD)/marblewick dump $(BUILD)/UnicodeDemo.swf
+	@echo
+	@echo "Wrote $(BUILD)/UnicodeDemo.swf. To see it played: make serve, then open"
+	@echo "http://127.0.0.1:8080/ and click Load Unicode."
+
+serve: build
+	cd examples && ../$(BUILD)/marblewick serve --port $(PORT)
 
 test: test-normal test-sanitize
 
@@ -39,4 +45,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(DEMO_DIR)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

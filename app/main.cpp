@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_command.h"
 #include "app/dump_command.h"
 #include "app/example_command.h"
 #include "app/probe_command.h"
+#include "app/serve_command.h"
 
 namespace {
 
@@ -15,9 +17,11 @@ constexpr const char* kHelp =
     "Writes and reads SWF (Flash movie) files.\n"
     "\n"
     "Commands:\n"
+    "  demo [--input FILE] ...    turn a UTF-16 text file into a movie showing the text\n"
     "  dump FILE.swf [--json]     print the header and every tag record of a movie\n"
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
     "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
+    "  serve [--port N] ...       the demo as a web page with the Ruffle player\n"
     "\n"
     "Run 'marblewick COMMAND --help' for the options of a command.\n";
 
@@ -31,8 +35,10 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     args.erase(args.begin());
+    if (command == "demo") return marblewick::RunDemo(args, std::cout, std::cerr);
     if (command == "dump") return marblewick::RunDump(args, std::cout, std::cerr);
     if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);
+    if (command == "serve") return marblewick::RunServe(args, std::cout, std::cerr);
     if (command == "probe") return marblewick::RunProbe(args, std::cout, std::cerr);
     std::cerr << "marblewick: unknown command '" << command << "'\n\n" << kHelp;
     return 1;

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake pkg-config
   zlib1g-dev libfreetype-dev libfontconfig-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   lame sox id3v2 mediainfo
   fonts-dejavu-core fonts-freefont-otf fonts-wqy-zenhei
@@ -37,10 +37,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# npm test oracles, pinned in tests/interop/package-lock.json.
-cd "$here/tests/interop"
+# npm packages, pinned in package-lock.json: the Ruffle player that
+# `marblewick serve` hands to the browser, and the test oracles.
+cd "$here"
 if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.marblewick-lock; then
-  echo "installing npm test oracles"
+  echo "installing npm packages"
   npm ci --no-audit --no-fund --loglevel=error
   cp package-lock.json node_modules/.marblewick-lock
 fi

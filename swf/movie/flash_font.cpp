@@ -194,13 +194,16 @@ void TFlashFont::WriteTag(TBitsEngine& engine) {
     tag.FontFlagsBold = Bold;
     tag.LanguageCode = LanguageCode;
     tag.FontName = Name;
+    const bool withGlyphs = (!DeviceFont || (Usage & usageStaticText)) && !chars_.empty();
+    // Loading the glyphs reads the metrics again, from the face that has the
+    // characters; the layout block takes them from there.
+    if (withGlyphs) LoadGlyphs();
     if (tag.FontFlagsHasLayout) {
         tag.FontAscent = static_cast<uint16_t>(Ascent);
         tag.FontDescent = static_cast<uint16_t>(Descent);
         tag.FontLeading = Leading;
     }
-    if ((!DeviceFont || (Usage & usageStaticText)) && !chars_.empty()) {
-        LoadGlyphs();
+    if (withGlyphs) {
         for (TFlashChar* glyph : WrittenOrder()) {
             tag.LendGlyph(glyph->Records);
             tag.CodeTable.push_back(tag.FontFlagsWideCodes ? glyph->Unicode : glyph->Code);

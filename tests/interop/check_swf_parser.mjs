@@ -17,6 +17,10 @@ const parserType = {
   1: "ShowFrame",
   9: "SetBackgroundColor",
   10: "DefineGlyphFont",
+  11: "DefineText",
+  26: "PlaceObject",
+  33: "DefineText",
+  37: "DefineDynamicText",
   43: "FrameLabel",
   48: "DefineFont",
 };
@@ -48,9 +52,72 @@ function parserGlyph(glyph) {
 
 const glyphsOf = (ours) => ours.GlyphShapeTable.map(parserGlyph);
 
+const rect = (r) => ({ xMin: r.Xmin, xMax: r.Xmax, yMin: r.Ymin, yMax: r.Ymax });
+const rgba = (c) => ({ r: c.R, g: c.G, b: c.B, a: c.A });
+
+// Pairs [name, ours, theirs] for the fields our record has: an expectation
+// may name only some of them, a dump names them all.
+function present(ours, pairs) {
+  return pairs.filter(([name]) => name.split(".")[0] in ours).map(([name, mine, parsed]) => [name, mine(), parsed]);
+}
+
+const textChecks = (ours, theirs) => present(ours, [
+  ["CharacterID", () => ours.CharacterID, theirs.id],
+  ["TextBounds", () => rect(ours.TextBounds), theirs.bounds],
+  ["TextRecords", () => ours.TextRecords.map((r) => {
+    const record = {};
+    if ("FontID" in r) record.fontId = r.FontID, record.fontSize = r.TextHeight;
+    if ("TextColor" in r) record.color = rgba(r.TextColor);
+    if ("XOffset" in r) record.offsetX = r.XOffset;
+    if ("YOffset" in r) record.offsetY = r.YOffset;
+    record.entries = r.GlyphEntries.map((e) => ({ index: e.GlyphIndex, advance: e.GlyphAdvance }));
+    return record;
+  }), theirs.records.map((r) => {
+    const record = { ...r };
+    if (record.color && !("a" in record.color)) record.color = { ...record.color, a: 255 };
+    for (const key of Object.keys(record)) if (record[key] === undefined) delete record[key];
+    return record;
+  })],
+]);
+
 // Field checks per tag code: our record (expected or dumped) against the
 // parser's tag.
 const fieldChecks = {
+  11: textChecks,
+  33: textChecks,
+  37: (ours, theirs) => present(ours, [
+    ["CharacterID", () => ours.CharacterID, theirs.id],
+    ["Bounds", () => rect(ours.Bounds), theirs.bounds],
+    ["VariableName", () => ours.VariableName, theirs.variableName],
+    ["InitialText", () => ours.InitialText, theirs.text],
+    ["WordWrap", () => ours.WordWrap, theirs.wordWrap],
+    ["Multiline", () => ours.Multiline, theirs.multiline],
+    ["Password", () => ours.Password, theirs.password],
+    ["ReadOnly", () => ours.ReadOnly, theirs.readonly],
+    ["AutoSize", () => ours.AutoSize, theirs.autoSize],
+    ["NoSelect", () => ours.NoSelect, theirs.noSelect],
+    ["Border", () => ours.Border, theirs.border],
+    ["HTML", () => ours.HTML, theirs.html],
+    ["UseOutlines", () => ours.UseOutlines, theirs.useGlyphFont],
+    ["FontID", () => ours.FontID, theirs.fontId],
+    ["FontHeight", () => ours.FontHeight, theirs.fontSize],
+    ["TextColor", () => rgba(ours.TextColor), theirs.color],
+    ["MaxLength", () => ours.MaxLength, theirs.maxLength],
+    ["Align", () => ours.Align, theirs.align],
+    ["LeftMargin", () => ours.LeftMargin, theirs.marginLeft],
+    ["RightMargin", () => ours.RightMargin, theirs.marginRight],
+    ["Indent", () => ours.Indent, theirs.indent],
+    ["Leading", () => ours.Leading, theirs.leading],
+  ]),
+  26: (ours, theirs) => present(ours, [
+    ["Depth", () => ours.Depth, theirs.depth],
+    ["CharacterID", () => ours.CharacterID, theirs.characterId],
+    ["PlaceFlagMove", () => ours.PlaceFlagMove, theirs.isUpdate],
+    ["Ratio", () => ours.Ratio, theirs.ratio],
+    ["Name", () => ours.Name, theirs.name],
+    ["ClipDepth", () => ours.ClipDepth, theirs.clipDepth],
+    ["ClipActions", () => ours.ClipActions.ClipActionRecords.length, (theirs.clipActions || []).length],
+  ]),
   1: () => [],
   9: (ours, theirs) => [
     ["Color.R", ours.Color.R, theirs.color.r],
@@ -61,30 +128,31 @@ const fieldChecks = {
     ["Name", ours.Name, theirs.name],
     ["NamedAnchor", ours.NamedAnchor, theirs.isAnchor],
   ],
-  10: (ours, theirs) => [
-    ["FontID", ours.FontID, theirs.id],
-    ["GlyphShapeTable", glyphsOf(ours), theirs.glyphs],
-  ],
-  48: (ours, theirs) => [
-    ["FontID", ours.FontID, theirs.id],
-    ["FontName", ours.FontName, theirs.fontName],
-    ["FontFlagsBold", ours.FontFlagsBold, theirs.isBold],
-    ["FontFlagsItalic", ours.FontFlagsItalic, theirs.isItalic],
-    ["FontFlagsANSI", ours.FontFlagsANSI, theirs.isAnsi],
-    ["FontFlagsSmallText", ours.FontFlagsSmallText, theirs.isSmall],
-    ["FontFlagsShiftJIS", ours.FontFlagsShiftJIS, theirs.isShiftJis],
-    ["LanguageCode", ours.LanguageCode, theirs.language],
-    ["CodeTable", ours.CodeTable, theirs.codeUnits],
-    ["layout", ours.FontFlagsHasLayout ? {
+  10: (ours, theirs) => present(ours, [
+    ["FontID", () => ours.FontID, theirs.id],
+    ["GlyphShapeTable", () => glyphsOf(ours), theirs.glyphs],
+  ]),
+  48: (ours, theirs) => present(ours, [
+    ["FontID", () => ours.FontID, theirs.id],
+    ["GlyphCount", () => ours.GlyphCount, (theirs.glyphs || []).length],
+    ["FontName", () => ours.FontName, theirs.fontName],
+    ["FontFlagsBold", () => ours.FontFlagsBold, theirs.isBold],
+    ["FontFlagsItalic", () => ours.FontFlagsItalic, theirs.isItalic],
+    ["FontFlagsANSI", () => ours.FontFlagsANSI, theirs.isAnsi],
+    ["FontFlagsSmallText", () => ours.FontFlagsSmallText, theirs.isSmall],
+    ["FontFlagsShiftJIS", () => ours.FontFlagsShiftJIS, theirs.isShiftJis],
+    ["LanguageCode", () => ours.LanguageCode, theirs.language],
+    ["CodeTable", () => ours.CodeTable, theirs.codeUnits],
+    ["FontFlagsHasLayout", () => ours.FontFlagsHasLayout ? {
       ascent: ours.FontAscent,
       descent: ours.FontDescent,
       leading: ours.FontLeading,
       advances: ours.FontAdvanceTable,
-      bounds: ours.FontBoundsTable.map((b) => ({ xMin: b.Xmin, xMax: b.Xmax, yMin: b.Ymin, yMax: b.Ymax })),
+      bounds: ours.FontBoundsTable.map(rect),
       kerning: ours.KerningTable.map((k) => ({ left: k.Code1, right: k.Code2, adjustment: k.Adjustment })),
     } : null, theirs.layout ?? null],
-    ["GlyphShapeTable", glyphsOf(ours), theirs.glyphs],
-  ],
+    ["GlyphShapeTable", () => glyphsOf(ours), theirs.glyphs],
+  ]),
 };
 
 // JSON with the keys of every object sorted, so that equal values compare

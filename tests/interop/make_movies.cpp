@@ -10,11 +10,19 @@
 #include <iostream>
 #include <string>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cmath>
 
 #include "app/tag_fields.h"
 #include "swf/movie/flash_movie.h"
+#include "platform/font_engine.h"
+#include "swf/movie/flash_font.h"
+#include "swf/movie/flash_text.h"
+#include "swf/movie/font_reader.h"
 #include "swf/movie/outline_builder.h"
+#include "swf/movie/place_object.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 
@@ -25,6 +33,9 @@ namespace {
 // after the movie was built, so it can describe what the build wrote.
 struct Expected {
     std::vector<std::function<Json()>> tags;
+    // What the Ruffle player must show, evaluated after the build; empty for
+    // movies that are not played.
+    std::function<Json()> render;
     void Add(Json tag) {
         tags.push_back([tag] { return tag; });
     }
@@ -159,6 +170,100 @@ void Font(TFlashMovie& movie, Expected& tags, bool font2, bool layout, bool wide
     });
 }
 
+// --- texts ------------------------------------------------------------------------
+
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Json BoxJson(const PixelBox& b) {
+    return Json{{"left", b.left}, {"top", b.top}, {"right", b.right}, {"bottom", b.bottom}};
+}
+
+// The ink of a string drawn by FreeType itself from the face file, unhinted,
+// at an em of emPixels with the pen starting at (x, baseline): the pixels
+// whose coverage is at least half.
+PixelBox FreeTypeInk(const std::string& file, int index, const std::u16string& text, double emPixels, double x,
+                     double baseline) {
+    FT_Library library;
+    FT_Face face;
+    PixelBox box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+    if (FT_Init_FreeType(&library) != 0) return box;
+    if (FT_New_Face(library, file.c_str(), index, &face) == 0) {
+        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72);
+        double pen = x;
+        for (char16_t unit : text) {
+            if (FT_Load_Char(face, unit, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    if (bitmap.buffer[row * bitmap.pitch + column] < 128) continue;
+                    const int px = static_cast<int>(std::floor(pen)) + slot->bitmap_left + static_cast<int>(column);
+                    const int py = static_cast<int>(std::floor(baseline)) - slot->bitmap_top + static_cast<int>(row);
+                    box.left = std::min(box.left, px);
+                    box.top = std::min(box.top, py);
+                    box.right = std::max(box.right, px + 1);
+                    box.bottom = std::max(box.bottom, py + 1);
+                }
+            }
+            pen += slot->advance.x / 64.0;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return box;
+}
+
+std::u16string CharsOf(const TFlashFont& font) {
+    std::u16string chars;
+    for (const TFlashChar* glyph : font.Chars()) chars += static_cast<char16_t>(glyph->Unicode);
+    return chars;
+}
+
+// A static text placed at depth 1; the player must draw it where FreeType does.
+void StaticText(TFlashMovie& m, Expected& t, const char* face, const std::u16string& text, uint32_t color,
+                uint16_t size) {
+    TFlashFont* font = m.AddFont();
+    font->Name = face;
+    font->Size = size;
+    TFlashText* line = m.AddText(text, color, font, 1000, 1000, 9000, 2400);
+    m.PlaceObject(line, 1);
+    const uint16_t textTag = (color >> 24) < 255 ? 33 : 11;
+    t.tags.push_back([font] { return Json{{"TagID", 48}, {"FontID", font->GetCharacterID()}, {"GlyphCount", font->CharCount()}}; });
+    t.Add(Json{{"TagID", textTag}, {"CharacterID", 2}});
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", 2}});
+    t.render = [font, text] {
+        const SelectedFont selected(MakeLogFont(*font), CharsOf(*font));
+        const double baseline = (font->ScaleToSize(font->Ascent) + 1000) / 20.0;
+        const PixelBox ink = FreeTypeInk(selected.FilePath(), selected.FaceIndex(), text, font->Size / 20.0, 50, baseline);
+        return Json::array({Json{{"kind", "inkBox"}, {"expected", BoxJson(ink)}, {"tolerance", 3}},
+                            Json{{"kind", "background"}, {"x", 5}, {"y", 240}, {"rgb", {255, 255, 255}}, {"tolerance", 8}}});
+    };
+}
+
+// A text field with embedded outlines at depth 1, no border: ink only inside it.
+void DynamicText(TFlashMovie& m, Expected& t, const char* face, const std::u16string& text) {
+    TFlashFont* font = m.AddFont();
+    font->Name = face;
+    font->Size = 400;
+    font->DeviceFont = false;
+    TFlashText* field = m.AddDynamicText("field", text, 0xFF000000, font, 2000, 1200, 8000, 3800);
+    field->Multiline = true;
+    field->WordWrap = true;
+    m.PlaceObject(field, 1);
+    t.tags.push_back([font] { return Json{{"TagID", 48}, {"FontID", font->GetCharacterID()}, {"GlyphCount", font->CharCount()}}; });
+    t.Add(Json{{"TagID", 37}, {"CharacterID", 2}, {"VariableName", "field"}});
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", 2}});
+    t.render = [] {
+        const Json field{{"left", 100}, {"top", 60}, {"right", 400}, {"bottom", 190}};
+        const Json margin{{"left", 98}, {"top", 58}, {"right", 402}, {"bottom", 192}};
+        return Json::array({Json{{"kind", "inkInside"}, {"region", field}, {"minPixels", 300}},
+                            Json{{"kind", "noInkOutside"}, {"region", margin}},
+                            Json{{"kind", "background"}, {"x", 20}, {"y", 20}, {"rgb", {255, 255, 255}}, {"tolerance", 8}}});
+    };
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -200,6 +305,30 @@ std::vector<MovieCase> Cases() {
              Font(m, t, false, false, false);
              Frames(m, t, 1);
          }},
+        {"text-static", {0, 0, 10000, 5000}, 12.0f,
+         [](TFlashMovie& m, Expected& t) {
+             Background(m, t, 255, 255, 255);
+             StaticText(m, t, "DejaVu Sans", u"Marblewick Ag", 0xFF000000, 600);
+             Frames(m, t, 1);
+         }},
+        {"text-static2-cff", {0, 0, 10000, 5000}, 12.0f,
+         [](TFlashMovie& m, Expected& t) {
+             Background(m, t, 255, 255, 255);
+             StaticText(m, t, "FreeSans", u"Quartz glyphs", 0xC0000000, 700);
+             Frames(m, t, 1);
+         }},
+        {"text-dynamic", {0, 0, 10000, 5000}, 12.0f,
+         [](TFlashMovie& m, Expected& t) {
+             Background(m, t, 255, 255, 255);
+             DynamicText(m, t, "DejaVu Sans", u"Gr\u00FC\u00DFe, \u03A9\u03BC\u03AD\u03B3\u03B1! \u041F\u0440\u0438\u0432\u0435\u0442 wrap me");
+             Frames(m, t, 1);
+         }},
+        {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
+         [](TFlashMovie& m, Expected& t) {
+             Background(m, t, 255, 255, 255);
+             DynamicText(m, t, "FreeSans", u"Outlines from cubic curves");
+             Frames(m, t, 1);
+         }},
     };
 }
 
@@ -221,6 +350,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     Json movies = Json::array();
+    Json render = Json::array();
     for (const auto& c : Cases()) {
         for (const bool compressed : {false, true}) {
             TFlashMovie movie(c.frame.Left, c.frame.Top, c.frame.Right, c.frame.Bottom, c.rate);
@@ -240,9 +370,17 @@ int main(int argc, char** argv) {
                                   {"FrameRate", movie.GetFrameRate()},
                                   {"FrameCount", movie.FrameCount},
                                   {"Tags", tags}});
+            if (expected.render) {
+                const TRect& f = c.frame;
+                render.push_back(Json{{"file", file},
+                                      {"width", (f.Right - f.Left) / 20},
+                                      {"height", (f.Bottom - f.Top) / 20},
+                                      {"checks", expected.render()}});
+            }
         }
     }
     std::ofstream(folder + "/expected.json") << movies.dump(2) << "\n";
+    std::ofstream(folder + "/render.json") << render.dump(2) << "\n";
     std::cout << "wrote " << movies.size() << " movies to " << folder << "\n";
     return 0;
 }

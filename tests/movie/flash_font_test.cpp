@@ -151,6 +151,17 @@ TEST_F(FontTest, GlyphsBeyondSixteenBitOffsetsGetWideOffsets) {
     EXPECT_EQ(tag.GlyphShapeTable.size(), 400u);
 }
 
+TEST_F(FontTest, LayoutTakesTheMetricsOfTheLoadedFace) {
+    // Without SetLayout the metrics are first read when the glyphs load; the
+    // layout block of that same build must carry them.
+    font->DeviceFont = false;
+    movie.AddDynamicText("v", u"Ag", 0xFF000000, font, 0, 0, 100, 100);
+    EXPECT_EQ(font->Ascent, 0);
+    const TSWFDefineFont2 tag = Written(*font);
+    EXPECT_EQ(tag.FontAscent, 950);
+    EXPECT_EQ(tag.FontDescent, 242);
+}
+
 TEST_F(FontTest, AssignCopiesGlyphs) {
     font->AddAnsiText("ab");
     font->LoadGlyphs();

@@ -1,0 +1,72 @@
+#include "app/demo_command.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "app/unicode_demo.h"
+#include "platform/errors.h"
+
+namespace marblewick {
+namespace {
+
+std::string Help() {
+    const UnicodeDemoOptions defaults;
+    return "usage: marblewick demo [--input FILE] [--output FILE] [--font-file FILE] [--face NAME]\n"
+           "\n"
+           "Reads a UTF-16 little-endian text file behind a byte-order mark and writes a\n"
+           "compressed version-6 movie (500 x 250 pixels, 12 frames per second) that shows\n"
+           "the text in a dynamic text field, with the glyphs of the face embedded as\n"
+           "outlines. When the face is not installed, the installed face that covers the\n"
+           "most of the text's characters stands in for it.\n"
+           "\n"
+           "  --input FILE      the text (default: " + defaults.InputPath + " in the current folder)\n"
+           "  --output FILE     the movie (default: UnicodeDemo.swf beside the executable)\n"
+           "  --font-file FILE  a font file made available while the demo runs, when it\n"
+           "                    exists (default: " + defaults.FontFile + ")\n"
+           "  --face NAME       the face of the glyphs (default: " + defaults.Face + ")\n"
+           "  --help            show this help\n";
+}
+
+}  // namespace
+
+int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    UnicodeDemoOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= args.size()) return false;
+            target = args[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            out << Help();
+            return 0;
+        }
+        const bool ok = (arg == "--input" && value(options.InputPath)) ||
+                        (arg == "--output" && value(options.OutputPath)) ||
+                        (arg == "--font-file" && value(options.FontFile)) || (arg == "--face" && value(options.Face));
+        if (!ok) {
+            err << "marblewick demo: unexpected argument " << arg << "\n\n" << Help();
+            return 1;
+        }
+    }
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    if (terminal) {
+        options.OnProgress = [&err](int percent) { err << "\rbuilding the movie: " << percent << "%" << std::flush; };
+    }
+    try {
+        const UnicodeDemoResult result = BuildUnicodeDemo(options);
+        if (terminal) err << "\n";
+        if (result.InputTooShort) err << "marblewick demo: " << options.InputPath << " is shorter than two bytes: the text is empty\n";
+        out << "wrote " << result.OutputPath << ": version " << int(result.Version) << ", " << result.TextUnits
+            << " UTF-16 code units, " << result.Glyphs << " glyphs from \"" << result.FaceUsed << "\"\n";
+        return 0;
+    } catch (const StreamError& error) {
+        if (terminal) err << "\n";
+        err << "marblewick demo: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace marblewick
