@@ -83,7 +83,10 @@ struct FontEngine::State {
         if (!FcInit()) throw StreamError("cannot start fontconfig");
         if (FT_Init_FreeType(&library) != 0) throw StreamError("cannot start FreeType");
     }
-    ~State() { FT_Done_FreeType(library); }
+    ~State() {
+        FT_Done_FreeType(library);
+        FcFini();  // hands back fontconfig's process-wide configuration
+    }
 };
 
 FontEngine::FontEngine() : state_(std::make_shared<State>()) {}
