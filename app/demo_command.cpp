@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "app/command_line.h"
 #include "app/unicode_demo.h"
 #include "platform/errors.h"
 
@@ -33,19 +34,13 @@ std::string Help() {
 int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     UnicodeDemoOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= args.size()) return false;
-            target = args[++i];
-            return true;
-        };
+        const std::string arg = args[i];
         if (arg == "--help" || arg == "-h") {
             out << Help();
             return 0;
         }
-        const bool ok = (arg == "--input" && value(options.InputPath)) ||
-                        (arg == "--output" && value(options.OutputPath)) ||
-                        (arg == "--font-file" && value(options.FontFile)) || (arg == "--face" && value(options.Face));
+        const bool ok =
+            TakeDemoOption(args, i, options) || (arg == "--output" && TakeValue(args, i, options.OutputPath));
         if (!ok) {
             err << "marblewick demo: unexpected argument " << arg << "\n\n" << Help();
             return 1;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <regex>
 
+#include "app/command_line.h"
 #include "app/json_text.h"
 #include "app/serve_page.h"
 #include "app/unicode_demo.h"
@@ -56,20 +57,14 @@ int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string ruffleDir = MARBLEWICK_RUFFLE_DIR;
     UnicodeDemoOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= args.size()) return false;
-            target = args[++i];
-            return true;
-        };
+        const std::string arg = args[i];
         if (arg == "--help" || arg == "-h") {
             out << Help();
             return 0;
         }
         std::string portText;
-        bool ok = (arg == "--ruffle-dir" && value(ruffleDir)) || (arg == "--input" && value(options.InputPath)) ||
-                  (arg == "--font-file" && value(options.FontFile)) || (arg == "--face" && value(options.Face));
-        if (!ok && arg == "--port" && value(portText)) {
+        bool ok = TakeDemoOption(args, i, options) || (arg == "--ruffle-dir" && TakeValue(args, i, ruffleDir));
+        if (!ok && arg == "--port" && TakeValue(args, i, portText)) {
             try {
                 port = std::stoi(portText);
                 ok = port >= 0 && port <= 65535;

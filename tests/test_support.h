@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <span>
+
 #include "platform/byte_stream.h"
 #include "swf/core/bits_engine.h"
+#include "swf/tags/tag_factory.h"
 
 namespace marblewick::test {
 
@@ -49,6 +53,19 @@ inline std::vector<uint8_t> Written(const std::function<void(TBitsEngine&)>& wri
     TBitsEngine engine(stream);
     write(engine);
     return stream.Bytes();
+}
+
+// The tag an object writes, read back through the tag factory; nullptr when
+// the object writes nothing.
+inline std::unique_ptr<TSWFObject> ReadBack(TBasedSWFObject& object) {
+    const auto bytes = Written([&](TBitsEngine& e) { object.WriteTag(e); });
+    if (bytes.empty()) return nullptr;
+    MemoryStream stream(bytes);
+    TBitsEngine engine(stream);
+    const RecordHeader header = ReadRecordHeader(engine);
+    auto tag = CreateTagByCode(header.TagID);
+    if (tag) ReadTagBody(*tag, std::span<const uint8_t>(bytes).subspan(header.HeaderSize));
+    return tag;
 }
 
 }  // namespace marblewick::test

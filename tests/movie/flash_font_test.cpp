@@ -19,14 +19,11 @@ std::vector<uint16_t> Units(const TFlashFont& font) {
 
 // The DefineFont2 a font writes, read back.
 TSWFDefineFont2 Written(TFlashFont& font) {
-    const auto bytes = test::Written([&](TBitsEngine& e) { font.WriteTag(e); });
-    MemoryStream stream(bytes);
-    TBitsEngine engine(stream);
-    const RecordHeader header = ReadRecordHeader(engine);
-    EXPECT_EQ(header.TagID, tagDefineFont2);
-    TSWFDefineFont2 tag;
-    ReadTagBody(tag, std::span(bytes).subspan(header.HeaderSize));
-    return tag;
+    auto tag = test::ReadBack(font);
+    EXPECT_EQ(tag->TagID, tagDefineFont2);
+    TSWFDefineFont2 copy;
+    copy.Assign(*tag);
+    return copy;
 }
 
 class FontTest : public ::testing::Test {

@@ -12,17 +12,7 @@
 namespace marblewick {
 namespace {
 
-// The tag an object writes, read back; nullptr when it writes nothing.
-std::unique_ptr<TSWFObject> WrittenTag(TBasedSWFObject& object) {
-    const auto bytes = test::Written([&](TBitsEngine& e) { object.WriteTag(e); });
-    if (bytes.empty()) return nullptr;
-    MemoryStream stream(bytes);
-    TBitsEngine engine(stream);
-    const RecordHeader header = ReadRecordHeader(engine);
-    auto tag = CreateTagByCode(header.TagID);
-    EXPECT_EQ(ReadTagBody(*tag, std::span(bytes).subspan(header.HeaderSize)), header.BodySize);
-    return tag;
-}
+using test::ReadBack;
 
 class TextTest : public ::testing::Test {
 protected:
@@ -40,7 +30,7 @@ TEST_F(TextTest, DynamicTextCarriesTheRightForm) {
     EXPECT_EQ(plain->GetCharacterID(), 2);
     EXPECT_TRUE(plain->IsDynamic());
     EXPECT_EQ(plain->RequiredVersion(), 4);
-    auto tag = WrittenTag(*plain);
+    auto tag = ReadBack(*plain);
     auto& field = dynamic_cast<TSWFDefineEditText&>(*tag);
     EXPECT_EQ(field.VariableName, "first");
     EXPECT_EQ(field.InitialText, "caf\xE9");  // version 5: the 8-bit form
@@ -50,14 +40,14 @@ TEST_F(TextTest, DynamicTextCarriesTheRightForm) {
 
     TFlashText* wide = movie.AddDynamicText("second", u"\u4E2D", 0xFF000000, font, 10, 10, 490, 240);
     EXPECT_EQ(movie.Version, 6);
-    auto wideTag = WrittenTag(*wide);
+    auto wideTag = ReadBack(*wide);
     EXPECT_EQ(dynamic_cast<TSWFDefineEditText&>(*wideTag).InitialText, "\xE4\xB8\xAD");
     // Now the font needs wide codes, so the first text writes its UTF-16 form too.
-    auto again = WrittenTag(*plain);
+    auto again = ReadBack(*plain);
     EXPECT_EQ(dynamic_cast<TSWFDefineEditText&>(*again).InitialText, "caf\xC3\xA9");
 
     TFlashText* empty = movie.AddDynamicText("third", u"", 0xFF000000, font, 0, 0, 10, 10);
-    auto emptyTag = WrittenTag(*empty);
+    auto emptyTag = ReadBack(*empty);
     EXPECT_FALSE(dynamic_cast<TSWFDefineEditText&>(*emptyTag).HasText);
     EXPECT_EQ(dynamic_cast<TSWFDefineEditText&>(*emptyTag).VariableName, "third");
 }
@@ -71,7 +61,7 @@ TEST_F(TextTest, UsageAfterDynamicAndStaticTexts) {
 
 TEST_F(TextTest, StaticTextTagByAlpha) {
     TFlashText* opaque = movie.AddText(u"AB", 0xFF000000, font, 0, 0, 100, 100);
-    auto tag = WrittenTag(*opaque);
+    auto tag = ReadBack(*opaque);
     EXPECT_EQ(tag->TagID, tagDefineText);
     auto& text = dynamic_cast<TSWFDefineText&>(*tag);
     ASSERT_EQ(text.TextRecords.size(), 1u);
@@ -85,13 +75,13 @@ TEST_F(TextTest, StaticTextTagByAlpha) {
     EXPECT_FALSE(text.TextRecords[0]->HasXOffset);
 
     TFlashText* translucent = movie.AddText(u"AB", 0x80000000, font, 0, 0, 100, 100);
-    EXPECT_EQ(WrittenTag(*translucent)->TagID, tagDefineText2);
+    EXPECT_EQ(ReadBack(*translucent)->TagID, tagDefineText2);
     EXPECT_EQ(translucent->RequiredVersion(), 3);
 }
 
 TEST_F(TextTest, EmptyStaticTextWritesNothing) {
     TFlashText* empty = movie.AddText(u"", 0xFF000000, font, 0, 0, 100, 100);
-    EXPECT_EQ(WrittenTag(*empty), nullptr);
+    EXPECT_EQ(ReadBack(*empty), nullptr);
 }
 
 TEST_F(TextTest, LongStaticTextGoesOnInFurtherRecords) {
@@ -99,7 +89,7 @@ TEST_F(TextTest, LongStaticTextGoesOnInFurtherRecords) {
     for (int i = 0; i < 600; ++i) text += static_cast<char16_t>(u'a' + i % 26);
     font->Size = 100;  // x offsets are 16-bit: keep the line within them
     TFlashText* line = movie.AddText(text, 0xFF000000, font, 100, 0, 5000, 100);
-    auto tag = WrittenTag(*line);
+    auto tag = ReadBack(*line);
     auto& written = dynamic_cast<TSWFDefineText&>(*tag);
     ASSERT_EQ(written.TextRecords.size(), 3u);
     EXPECT_EQ(written.TextRecords[0]->GlyphEntries.size(), 255u);
@@ -118,7 +108,7 @@ TEST_F(TextTest, AtPointBoundsFollowTheAlignment) {
     text->Y = 100;
     text->Align = 1;
     const auto extent = font->MeasureWideText(u"Wide");
-    auto tag = WrittenTag(*text);
+    auto tag = ReadBack(*text);
     const auto& bounds = dynamic_cast<TSWFDefineText&>(*tag).TextBounds;
     EXPECT_EQ(bounds.Xmin, 3000 - extent.Width);
     EXPECT_EQ(bounds.Xmax, 3000);
