@@ -18,14 +18,22 @@ void Write(std::ostream& out, const Json& value, int indent);
 
 void WriteMember(std::ostream& out, const std::string& key, const Json& value, int indent) {
     out << std::string(indent, ' ') << key << ":";
-    const bool scalarArray =
-        value.is_array() && std::all_of(value.begin(), value.end(), [](const Json& item) { return IsScalar(item); });
+    const bool allScalar = std::all_of(value.begin(), value.end(), [](const Json& item) { return IsScalar(item); });
     if (IsScalar(value)) {
         out << " " << Scalar(value) << "\n";
-    } else if (scalarArray && !value.empty()) {
+    } else if (value.is_array() && allScalar && !value.empty()) {
         out << " [";
         for (size_t i = 0; i < value.size(); ++i) out << (i ? ", " : "") << Scalar(value[i]);
         out << "]\n";
+    } else if (value.is_object() && allScalar && !value.empty() && value.size() <= 4) {
+        // Small records (rectangles, colours) on one line.
+        out << " {";
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            out << (first ? "" : ", ") << key << ": " << Scalar(member);
+            first = false;
+        }
+        out << "}\n";
     } else if (value.empty()) {
         out << (value.is_array() ? " (none)\n" : " {}\n");
     } else {
