@@ -76,9 +76,7 @@ UnicodeDemoResult BuildUnicodeDemo(const UnicodeDemoOptions& options) {
 
     result.Glyphs = font->CharCount();
     result.Version = movie.Version;
-    std::u16string chars;
-    for (const TFlashChar* glyph : font->Chars()) chars += static_cast<char16_t>(glyph->Unicode);
-    result.FaceUsed = SelectedFont(MakeLogFont(*font), chars).FamilyName();
+    result.FaceUsed = SelectedFont(MakeLogFont(*font), font->CharUnits()).FamilyName();
     return result;
 }
 

@@ -7,14 +7,15 @@
 
 namespace marblewick {
 
-inline double RoundHalfEven(double value) {
-    // nearbyint follows the current rounding mode, which is round-to-nearest-even
-    // unless a caller changed it; do it by hand so nothing can change it.
-    const double floor = std::floor(value);
-    const double diff = value - floor;
-    if (diff < 0.5) return floor;
-    if (diff > 0.5) return floor + 1.0;
-    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+// nearbyint follows the current rounding mode, which is round-to-nearest-even
+// unless a caller changed it; done by hand so nothing can change it.
+template <typename Real>
+Real RoundHalfEven(Real value) {
+    const Real floor = std::floor(value);
+    const Real diff = value - floor;
+    if (diff < Real(0.5)) return floor;
+    if (diff > Real(0.5)) return floor + 1;
+    return std::fmod(floor, Real(2)) == 0 ? floor : floor + 1;
 }
 
 // RoundHalfEven into a 32-bit integer; values outside its range saturate and

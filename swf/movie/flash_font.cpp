@@ -64,6 +64,13 @@ const std::vector<TFlashChar*>& TFlashFont::Chars() const {
     return order_;
 }
 
+std::u16string TFlashFont::CharUnits() const {
+    std::u16string units;
+    units.reserve(chars_.size());
+    for (const auto& [unit, glyph] : chars_) units += static_cast<char16_t>(unit);
+    return units;
+}
+
 bool TFlashFont::AddChar(uint16_t code) {
     if (code > 255) WideCodesNeeded = true;
     const auto [where, added] = chars_.try_emplace(KeyOf(code));
@@ -103,9 +110,7 @@ std::vector<TFlashChar*> TFlashFont::WrittenOrder() const {
 void TFlashFont::LoadGlyphs() {
     if (chars_.empty()) return;
     ReadMetrics(*this);
-    std::u16string chars;
-    for (const TFlashChar* glyph : Chars()) chars += static_cast<char16_t>(glyph->Unicode);
-    const SelectedFont face(MakeLogFont(*this), chars);
+    const SelectedFont face(MakeLogFont(*this), CharUnits());
     for (TFlashChar* glyph : Chars()) {
         if (!glyph->Loaded) LoadGlyph(face, *glyph);
     }
@@ -116,9 +121,7 @@ int32_t TFlashFont::ScaleToSize(int32_t value) const { return RoundToInt32(value
 TFlashFont::Extent TFlashFont::MeasureAnsiText(std::string_view text) const { return MeasureWideText(AnsiToUtf16(text)); }
 
 TFlashFont::Extent TFlashFont::MeasureWideText(std::u16string_view text) const {
-    std::u16string chars;
-    for (const TFlashChar* glyph : Chars()) chars += static_cast<char16_t>(glyph->Unicode);
-    const SelectedFont face(MakeLogFont(*this), chars);
+    const SelectedFont face(MakeLogFont(*this), CharUnits());
     const TextExtent extent = face.Extent(text);
     return Extent{ScaleToSize(extent.Width), ScaleToSize(extent.Height)};
 }

@@ -58,6 +58,8 @@ public:
     TFlashChar* FindChar(uint16_t code) const;
     // The glyphs in ascending character order.
     const std::vector<TFlashChar*>& Chars() const;
+    // The code units of the glyphs, in order: what a face must cover.
+    std::u16string CharUnits() const;
     size_t CharCount() const { return chars_.size(); }
     // The glyphs in the order the font tag writes them, and the position of
     // each in that order.

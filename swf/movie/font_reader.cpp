@@ -10,13 +10,6 @@
 namespace marblewick {
 namespace {
 
-// The characters of a font, for the choice of a substitute face.
-std::u16string CharsOf(const TFlashFont& font) {
-    std::u16string chars;
-    for (const TFlashChar* glyph : font.Chars()) chars += static_cast<char16_t>(glyph->Unicode);
-    return chars;
-}
-
 class Reader {
 public:
     explicit Reader(std::span<const uint8_t> data) : data_(data) {}
@@ -75,7 +68,7 @@ TLogFont MakeLogFont(const TFlashFont& font) {
 }
 
 void ReadMetrics(TFlashFont& font) {
-    const SelectedFont face(MakeLogFont(font), CharsOf(font));
+    const SelectedFont face(MakeLogFont(font), font.CharUnits());
     const TextMetrics metrics = face.Metrics();
     font.Ascent = static_cast<int16_t>(metrics.Ascent);
     font.Descent = static_cast<int16_t>(metrics.Descent);

@@ -18,13 +18,7 @@ int32_t Scaled(int64_t value, uint8_t factor) { return Wrap(value * factor); }
 int64_t CeilDiv(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 
 // Nearest integer, ties to even, in extended precision.
-int64_t RoundLong(long double value) {
-    const long double floor = std::floor(value);
-    const long double diff = value - floor;
-    long double result = floor;
-    if (diff > 0.5L || (diff == 0.5L && std::fmod(floor, 2.0L) != 0.0L)) result = floor + 1.0L;
-    return static_cast<int64_t>(result);
-}
+int64_t RoundLong(long double value) { return static_cast<int64_t>(RoundHalfEven(value)); }
 
 // Runs body with RawUnits switched on, then restores it.
 template <typename Body>

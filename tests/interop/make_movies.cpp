@@ -215,12 +215,6 @@ PixelBox FreeTypeInk(const std::string& file, int index, const std::u16string& t
     return box;
 }
 
-std::u16string CharsOf(const TFlashFont& font) {
-    std::u16string chars;
-    for (const TFlashChar* glyph : font.Chars()) chars += static_cast<char16_t>(glyph->Unicode);
-    return chars;
-}
-
 // A static text placed at depth 1; the player must draw it where FreeType does.
 void StaticText(TFlashMovie& m, Expected& t, const char* face, const std::u16string& text, uint32_t color,
                 uint16_t size) {
@@ -234,7 +228,7 @@ void StaticText(TFlashMovie& m, Expected& t, const char* face, const std::u16str
     t.Add(Json{{"TagID", textTag}, {"CharacterID", 2}});
     t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", 2}});
     t.render = [font, text] {
-        const SelectedFont selected(MakeLogFont(*font), CharsOf(*font));
+        const SelectedFont selected(MakeLogFont(*font), font->CharUnits());
         const double baseline = (font->ScaleToSize(font->Ascent) + 1000) / 20.0;
         const PixelBox ink = FreeTypeInk(selected.FilePath(), selected.FaceIndex(), text, font->Size / 20.0, 50, baseline);
         return Json::array({Json{{"kind", "inkBox"}, {"expected", BoxJson(ink)}, {"tolerance", 3}},
