@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/file_stream.h"
 #include "swf/core/swf_file_reader.h"
+#include "swf/tags/sound_tags.h"
 #include "swf/tags/tag_factory.h"
 
 namespace marblewick {
@@ -27,7 +28,14 @@ constexpr const char* kDumpHelp =
     "file, bad signature, header cut short, corrupt compressed data); 2 the file was\n"
     "walked but the report lists problems.\n";
 
-Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, bool& problem, Json& errors) {
+// What the walk remembers from one tag for the tags after it.
+struct WalkContext {
+    // The compression of the last stream head: it says how blocks are laid out.
+    int StreamCompression = -1;
+};
+
+Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, WalkContext& context, bool& problem,
+                    Json& errors) {
     Json entry;
     entry["Offset"] = record.Offset;
     entry["TagID"] = record.Header.TagID;
@@ -35,8 +43,14 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, boo
     entry["BodySize"] = record.Header.BodySize;
     auto tag = CreateTagForReading(record.Header.TagID, options.Version);
     if (!tag) return entry;
+    if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) {
+        block->IsMP3 = context.StreamCompression == soundMP3;
+    }
     try {
         const uint64_t consumed = ReadTagBody(*tag, record.Body);
+        if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(tag.get())) {
+            context.StreamCompression = head->StreamSoundCompression;
+        }
         DescribeTagFields(*tag, entry, options);
         if (consumed < record.Body.size()) entry["UnreadBytes"] = record.Body.size() - consumed;
     } catch (const FormatError& error) {
@@ -70,7 +84,8 @@ Json DumpSwf(std::span<const uint8_t> file, bool detailed, bool& hadProblems) {
     TagRecord record;
     try {
         const DescribeOptions options{image.Version, detailed};
-        while (walker.Next(record)) tags.push_back(DescribeRecord(record, options, hadProblems, errors));
+        WalkContext context;
+        while (walker.Next(record)) tags.push_back(DescribeRecord(record, options, context, hadProblems, errors));
         if (!walker.SawEnd()) {
             notes.push_back("the records end without an End tag");
             hadProblems = true;

@@ -8,6 +8,7 @@
 #include "app/example_command.h"
 #include "app/probe_command.h"
 #include "app/serve_command.h"
+#include "app/sound_command.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr const char* kHelp =
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
     "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
     "  serve [--port N] ...       the demo as a web page with the Ruffle player\n"
+    "  sound INPUT --output OUT   a movie that plays an MP3 or WAVE file\n"
     "\n"
     "Run 'marblewick COMMAND --help' for the options of a command.\n";
 
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     if (command == "dump") return marblewick::RunDump(args, std::cout, std::cerr);
     if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);
     if (command == "serve") return marblewick::RunServe(args, std::cout, std::cerr);
+    if (command == "sound") return marblewick::RunSound(args, std::cout, std::cerr);
     if (command == "probe") return marblewick::RunProbe(args, std::cout, std::cerr);
     std::cerr << "marblewick: unknown command '" << command << "'\n\n" << kHelp;
     return 1;

@@ -5,6 +5,8 @@
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/place_object.h"
+#include "swf/tags/sound_tags.h"
+#include "swf/tags/video_tags.h"
 #include "swf/actions/byte_code_action.h"
 #include "swf/tags/text_tags.h"
 
@@ -221,6 +223,76 @@ void DescribePlacement(const TSWFPlaceObject2& place, Json& out) {
     }
 }
 
+void DescribeSoundFormat(Json& out, const char* prefix, uint8_t format, uint8_t rate, bool size, bool type) {
+    const std::string p = prefix;
+    out[p + (p == "Sound" ? "Format" : "Compression")] = format;
+    out[p + "Rate"] = rate;
+    out[p + "Size"] = size;
+    out[p + "Type"] = type;
+}
+
+void DescribeSoundInfo(const TSWFSoundInfo& info, Json& out) {
+    out["SyncStop"] = info.SyncStop;
+    out["SyncNoMultiple"] = info.SyncNoMultiple;
+    out["HasEnvelope"] = info.HasEnvelope;
+    out["HasLoops"] = info.HasLoops;
+    out["HasOutPoint"] = info.HasOutPoint;
+    out["HasInPoint"] = info.HasInPoint;
+    if (info.HasInPoint) out["InPoint"] = info.InPoint;
+    if (info.HasOutPoint) out["OutPoint"] = info.OutPoint;
+    if (info.HasLoops) out["LoopCount"] = info.LoopCount;
+    if (info.HasEnvelope) {
+        Json points = Json::array();
+        for (const auto& point : info.Envelope) {
+            points.push_back(Json{{"Pos44", point.Pos44}, {"LeftLevel", point.LeftLevel}, {"RightLevel", point.RightLevel}});
+        }
+        out["Envelope"] = points;
+    }
+}
+
+bool DescribeSoundTag(const TSWFObject& tag, Json& out) {
+    if (const auto* sound = dynamic_cast<const TSWFDefineSound*>(&tag)) {
+        out["SoundId"] = sound->SoundId;
+        DescribeSoundFormat(out, "Sound", sound->SoundFormat, sound->SoundRate, sound->SoundSize, sound->SoundType);
+        out["SoundSampleCount"] = sound->SoundSampleCount;
+        if (sound->SoundFormat == soundMP3) out["SeekSamples"] = sound->SeekSamples;
+        out["DataSize"] = sound->DataSize;
+        return true;
+    }
+    if (const auto* start = dynamic_cast<const TSWFStartSound*>(&tag)) {
+        out["SoundId"] = start->SoundId;
+        Json info;
+        DescribeSoundInfo(start->SoundInfo, info);
+        out["SoundInfo"] = info;
+        return true;
+    }
+    if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(&tag)) {
+        out["PlaybackSoundRate"] = head->PlaybackSoundRate;
+        out["PlaybackSoundSize"] = head->PlaybackSoundSize;
+        out["PlaybackSoundType"] = head->PlaybackSoundType;
+        DescribeSoundFormat(out, "StreamSound", head->StreamSoundCompression, head->StreamSoundRate,
+                            head->StreamSoundSize, head->StreamSoundType);
+        out["StreamSoundSampleCount"] = head->StreamSoundSampleCount;
+        if (head->StreamSoundCompression == soundMP3 && head->BodySize > 4) out["LatencySeek"] = head->LatencySeek;
+        return true;
+    }
+    if (const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(&tag)) {
+        if (block->IsMP3) {
+            out["SampleCount"] = block->SampleCount;
+            out["SeekSamples"] = block->SeekSamples;
+        }
+        out["DataSize"] = block->DataSize;
+        return true;
+    }
+    if (const auto* frame = dynamic_cast<const TSWFVideoFrame*>(&tag)) {
+        out["StreamID"] = frame->StreamID;
+        out["FrameNum"] = frame->FrameNum;
+        out["DataSize"] = frame->DataSize;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Json DescribeActions(const TSWFActionList& actions) {
@@ -309,7 +381,7 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
         DescribeFont(*font, out, options);
         return true;
     }
-    return false;
+    return DescribeSoundTag(tag, out);
 }
 
 }  // namespace marblewick

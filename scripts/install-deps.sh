@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libfreetype-dev libfontconfig-dev
   nlohmann-json3-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  lame sox id3v2 mediainfo
+  lame sox id3v2 mediainfo ffmpeg
   fonts-dejavu-core fonts-freefont-otf fonts-wqy-zenhei
   chromium
 )

@@ -254,4 +254,106 @@ double TMPEGaudio::Duration() const {
     return static_cast<double>(audio * 8) / bitRate / 1000.0;
 }
 
+namespace {
+
+// Reads the stream forward through a buffer, so a walk over thousands of
+// frame headers costs a few large reads.
+class ForwardReader {
+public:
+    ForwardReader(ByteStream& stream, uint64_t end) : stream_(stream), end_(end), buffer_(kBuffer) {}
+
+    // The `count` bytes at `offset` (count <= kBuffer), or nullptr when they
+    // lie past the end.
+    const uint8_t* At(uint64_t offset, size_t count) {
+        if (offset + count > end_) return nullptr;
+        if (offset < start_ || offset + count > start_ + filled_) {
+            stream_.Seek(offset);
+            start_ = offset;
+            filled_ = 0;
+            const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end_ - offset));
+            while (filled_ < wanted) {
+                const size_t got = stream_.ReadSome(buffer_.data() + filled_, wanted - filled_);
+                if (got == 0) break;
+                filled_ += got;
+            }
+            if (filled_ < count) return nullptr;
+        }
+        return buffer_.data() + (offset - start_);
+    }
+
+private:
+    static constexpr size_t kBuffer = 64 * 1024;
+    ByteStream& stream_;
+    uint64_t end_;
+    uint64_t start_ = 0;
+    size_t filled_ = 0;
+    std::vector<uint8_t> buffer_;
+};
+
+bool SameStream(const TFrameData& a, const TFrameData& b) {
+    return a.VersionID == b.VersionID && a.LayerID == b.LayerID && a.SampleRateID == b.SampleRateID &&
+           (a.ModeID == 3) == (b.ModeID == 3);
+}
+
+bool IsHeaderFrame(const uint8_t* frame, size_t length, const TFrameData& header) {
+    const auto tagAt = [&](size_t at, const char* tag) {
+        return at + 4 <= length && std::memcmp(frame + at, tag, 4) == 0;
+    };
+    const size_t xing = static_cast<size_t>(TMPEGaudio::XingOffset(header));
+    return tagAt(xing, "Xing") || tagAt(xing, "Info") || tagAt(36, "VBRI");
+}
+
+}  // namespace
+
+TMPEGFrameList ListMPEGFrames(ByteStream& stream, uint64_t from, uint64_t to) {
+    TMPEGFrameList list;
+    to = std::min(to, stream.Size());
+    if (from >= to || to > UINT32_MAX) return list;
+
+    std::array<uint8_t, TMPEGaudio::kWindowSize> window{};
+    stream.Seek(from);
+    size_t filled = 0;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(window.size(), to - from));
+    while (filled < wanted) {
+        const size_t got = stream.ReadSome(window.data() + filled, wanted - filled);
+        if (got == 0) break;
+        filled += got;
+    }
+    TFrameData first;
+    TVBRData vbr;
+    TMPEGaudio::FindFrame(window, filled, first, vbr);
+    if (!first.Found) return list;
+
+    ForwardReader reader(stream, to);
+    uint64_t position = from + static_cast<uint64_t>(first.Position);
+    bool atFirst = true;
+    while (true) {
+        const uint8_t* bytes = reader.At(position, 4);
+        if (!bytes || !TMPEGaudio::IsFrameHeader(bytes[0], bytes[1], bytes[2], bytes[3])) break;
+        TFrameData frame;
+        TMPEGaudio::DecodeHeader(bytes, frame);
+        const uint16_t length = TMPEGaudio::FrameLength(frame);
+        if (length < 4 || !SameStream(frame, first) || position + length > to) break;
+        if (atFirst) {
+            atFirst = false;
+            const uint8_t* whole = reader.At(position, length);
+            if (whole && IsHeaderFrame(whole, length, frame)) {
+                list.SkippedHeaderFrame = true;
+                position += length;
+                continue;
+            }
+        }
+        if (list.Offsets.empty()) {
+            list.First = frame;
+            list.First.Found = true;
+            list.First.Position = static_cast<int32_t>(position);
+            list.First.FrameBytes = length;
+        }
+        list.Offsets.push_back(static_cast<uint32_t>(position));
+        position += length;
+    }
+    if (!list.Offsets.empty()) list.Offsets.push_back(static_cast<uint32_t>(position));
+    return list;
+}
+
 }  // namespace marblewick

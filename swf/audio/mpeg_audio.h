@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/byte_stream.h"
 #include "swf/audio/id3_tags.h"
@@ -87,5 +88,28 @@ public:
     TID3v1 ID3v1;
     TID3v2 ID3v2;
 };
+
+// The audio frames of MPEG audio data found by a walk over their headers.
+struct TMPEGFrameList {
+    TFrameData First;                // the first audio frame's header
+    std::vector<uint32_t> Offsets;   // of every audio frame, then where the last one ends
+    bool SkippedHeaderFrame = false; // a leading Xing, Info or VBRI frame was left out
+
+    size_t FrameCount() const { return Offsets.empty() ? 0 : Offsets.size() - 1; }
+    uint32_t FrameSize(size_t i) const { return Offsets[i + 1] - Offsets[i]; }
+    uint32_t Begin() const { return Offsets.empty() ? 0 : Offsets.front(); }
+    uint32_t End() const { return Offsets.empty() ? 0 : Offsets.back(); }
+};
+
+// Walks the frames of MPEG audio data that lies between the offsets from and
+// to of a stream. The first frame is looked for as TMPEGaudio does, in the
+// first window from `from` on, confirmed by the header that follows it; then
+// each frame's own header gives its length, so padded and VBR frames are cut
+// where they really end. The walk stops at the first header that is missing
+// or does not match the first frame's version, layer, sample rate and channel
+// count (an ID3v1 or APE tag, junk), and at a frame that would run past `to`.
+// A leading Xing, Info or VBRI frame holds no audio and is left out. No frame
+// found gives an empty list. Memory grows with the frames actually present.
+TMPEGFrameList ListMPEGFrames(ByteStream& stream, uint64_t from, uint64_t to);
 
 }  // namespace marblewick

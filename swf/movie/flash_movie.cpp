@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "swf/audio/flash_sound.h"
 #include "swf/core/rounding.h"
 #include "swf/movie/place_object.h"
 #include "swf/tags/frame_tags.h"
+#include "swf/tags/sound_tags.h"
 
 namespace marblewick {
 
 TFlashMovie::TFlashMovie(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax, float frameRate)
     : TBasedSWFStream(xMin, yMin, xMax, yMax, frameRate) {}
+
+TFlashMovie::~TFlashMovie() = default;
 
 TBasedSWFObject* TFlashMovie::AddObject(std::unique_ptr<TBasedSWFObject> object) {
     TBasedSWFObject* added = object.get();
@@ -40,6 +44,28 @@ void TFlashMovie::ShowFrame(uint16_t count) {
     CurrentFrame = FrameCount - 1;
 }
 
+TFlashSound* TFlashMovie::AddSound(const std::string& fileName) {
+    auto sound = std::make_unique<TFlashSound>();
+    sound->SetOwner(this);
+    sound->LoadFromFile(fileName);
+    sound->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashSound*>(AddObject(std::move(sound)));
+}
+
+void TFlashMovie::StartSound(const TFlashSound& sound) {
+    AddObject(std::make_unique<TSWFStartSound>(static_cast<uint16_t>(sound.GetCharacterID())));
+}
+
+TFlashSound& TFlashMovie::GetStreamSound() {
+    if (!streamSound_) {
+        streamSound_ = std::make_unique<TFlashSound>();
+        streamSound_->SetOwner(this);
+        streamSound_->Loop = true;
+        HasStreamSound = true;
+    }
+    return *streamSound_;
+}
+
 TSWFRGB& TFlashMovie::GetBackgroundColor() {
     if (!backgroundColor_) backgroundColor_ = std::make_unique<TSWFRGB>();
     HasBackgroundColor = true;
@@ -68,6 +94,15 @@ void TFlashMovie::BuildBody() {
         background.WriteTag(engine);
     }
 
+    if (HasStreamSound && streamSound_) {
+        TSWFSoundStreamHead2 head;
+        streamSound_->StartStream(head, GetFrameRate());
+        // The head's own need counts too: uncompressed stream sound is
+        // format 3, which a version-1 sound does not say.
+        version = std::max({version, streamSound_->RequiredVersion(), head.RequiredVersion()});
+        head.WriteTag(engine);
+    }
+
     const size_t count = Objects.size();
     for (size_t i = 0; i < count; ++i) {
         if (OnProgress) {
@@ -89,7 +124,11 @@ void TFlashMovie::BuildBody() {
 void TFlashMovie::WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint16_t& frames) {
     const auto* tag = object.ObjectLayer() == 0 ? dynamic_cast<TSWFObject*>(&object) : nullptr;
     if (tag && tag->TagID == tagShowFrame) {
-        ++frames;  // this tag closes a frame
+        // This tag closes a frame: the stream sound's block comes first.
+        if (HasStreamSound && streamSound_ && streamSound_->StartFrame <= FrameCount) {
+            streamSound_->WriteStreamBlock(engine);
+        }
+        ++frames;
     }
     object.WriteTag(engine);
 }

@@ -17,6 +17,7 @@ namespace marblewick {
 
 class TFlashFont;
 class TFlashPlaceObject;
+class TFlashSound;
 class TFlashText;
 
 class TFlashMovie : public TBasedSWFStream {
@@ -26,6 +27,7 @@ public:
 
     // The frame rectangle is in twips whatever the unit mode.
     TFlashMovie(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax, float frameRate);
+    ~TFlashMovie() override;
 
     // Adds an object to the body list (appended, or inserted at
     // InsertPosition in insert mode) and returns it.
@@ -40,6 +42,17 @@ public:
                                TFlashFont* font, int32_t left, int32_t top, int32_t right, int32_t bottom);
     // Places a character at a depth; takes no character ID.
     TFlashPlaceObject* PlaceObject(TFlashIDObject* character, uint16_t depth);
+    // An event sound from a WAVE or MP3 file, with the next character ID,
+    // owned by the movie; it writes a DefineSound where it stands in the list.
+    // Throws as TFlashSound::LoadFromFile does.
+    TFlashSound* AddSound(const std::string& fileName);
+    // Adds a StartSound tag that plays the event sound in the current frame.
+    void StartSound(const TFlashSound& sound);
+    // The movie's stream sound, created on first call with Loop on; the
+    // caller loads a file into it. Its head is written at the start of the
+    // body and one block before every ShowFrame.
+    TFlashSound& GetStreamSound();
+    TFlashSound* StreamSound() { return streamSound_.get(); }
     // Closes count frames (0 counts as 1), after the pending label and object.
     void ShowFrame(uint16_t count = 1);
     // The background colour, created on first call; every call switches the
@@ -54,6 +67,7 @@ public:
 
     bool InsertMode = false;
     bool HasBackgroundColor = false;
+    bool HasStreamSound = false;
     uint16_t NextCharacterID = 1;
     int32_t CurrentFrame = 0;
     std::unique_ptr<TBasedSWFObject> PendingObject;  // moved into Objects by ShowFrame
@@ -66,6 +80,7 @@ private:
     void WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint16_t& frames);
 
     std::unique_ptr<TSWFRGB> backgroundColor_;
+    std::unique_ptr<TFlashSound> streamSound_;
     std::unique_ptr<TFlashFontList> fonts_;
     std::unique_ptr<TFlashTextList> texts_;
 };

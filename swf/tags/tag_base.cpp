@@ -1,6 +1,9 @@
 #include "swf/tags/tag_base.h"
 
+#include <string>
+
 #include "platform/byte_stream.h"
+#include "platform/errors.h"
 
 namespace marblewick {
 
@@ -26,11 +29,45 @@ void TSWFDataObject::Assign(const TBasedSWFObject& source) {
     const auto& other = dynamic_cast<const TSWFDataObject&>(source);
     if (other.OnDataWrite) {
         OnDataWrite = other.OnDataWrite;
+        DataWriteLength = other.DataWriteLength;
         return;
     }
     if (other.DataSize > 0) {
         const auto bytes = other.DataBytes();
         SetOwnedData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+}
+
+void TSWFDataObject::WriteTag(TBitsEngine& engine) {
+    if (!OnDataWrite || DataWriteLength < 0) {
+        TSWFObject::WriteTag(engine);
+        return;
+    }
+    MemoryStream scratch;
+    TBitsEngine bodyEngine(scratch);
+    fixedPartOnly_ = true;
+    try {
+        WriteBody(bodyEngine);
+    } catch (...) {
+        fixedPartOnly_ = false;
+        throw;
+    }
+    fixedPartOnly_ = false;
+    const uint64_t total = scratch.Size() + static_cast<uint64_t>(DataWriteLength);
+    if (total > UINT32_MAX) {
+        throw StreamError("the body of tag " + std::to_string(TagID) + " would hold " + std::to_string(total) +
+                          " bytes, more than a record can state");
+    }
+    BodySize = static_cast<uint32_t>(total);
+    WriteRecordHeader(engine, TagID, BodySize);
+    if (scratch.Size() > 0) engine.Stream.Write(scratch.Bytes().data(), scratch.Bytes().size());
+    const uint64_t start = engine.Stream.Position();
+    OnDataWrite(*this, engine);
+    engine.FlushBits(true);
+    const uint64_t written = engine.Stream.Position() - start;
+    if (written != static_cast<uint64_t>(DataWriteLength)) {
+        throw StreamError("the data of tag " + std::to_string(TagID) + " came to " + std::to_string(written) +
+                          " bytes where " + std::to_string(DataWriteLength) + " were announced");
     }
 }
 
@@ -54,6 +91,7 @@ std::span<const uint8_t> TSWFDataObject::DataBytes() const {
 }
 
 void TSWFDataObject::WriteData(TBitsEngine& engine) {
+    if (fixedPartOnly_) return;
     if (OnDataWrite) {
         OnDataWrite(*this, engine);
     } else if (DataSize > 0) {

@@ -20,6 +20,7 @@ enum TagCode : uint16_t {
     tagDefineText = 11,
     tagDoAction = 12,
     tagDefineSound = 14,
+    tagStartSound = 15,
     tagSoundStreamHead = 18,
     tagSoundStreamBlock = 19,
     tagDefineBitsLossless = 20,
@@ -73,6 +74,10 @@ public:
     using DataWriter = std::function<void(TSWFDataObject& sender, TBitsEngine& engine)>;
 
     void Assign(const TBasedSWFObject& source) override;
+    // With OnDataWrite and a DataWriteLength of 0 or more, the data goes from
+    // the handler straight to the output: only the fixed part is measured in
+    // the scratch stream. Otherwise as for every tag.
+    void WriteTag(TBitsEngine& engine) override;
 
     // A block the tag only refers to; it must outlive every write.
     void SetData(const uint8_t* data, int32_t size);
@@ -84,12 +89,18 @@ public:
     int32_t DataSize = 0;
     DataWriter OnDataWrite;
     bool OwnsData = false;
+    // How many bytes OnDataWrite writes, when the handler knows it in
+    // advance (-1: unknown). A handler that then writes another count makes
+    // WriteTag throw StreamError.
+    int64_t DataWriteLength = -1;
 
 protected:
     using TSWFObject::TSWFObject;
+    // Writes the data part; nothing while only the fixed part is measured.
     void WriteData(TBitsEngine& engine);
 
 private:
+    bool fixedPartOnly_ = false;
     std::vector<uint8_t> ownedData_;
 };
 

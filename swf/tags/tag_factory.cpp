@@ -6,7 +6,9 @@
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/place_object.h"
+#include "swf/tags/sound_tags.h"
 #include "swf/tags/text_tags.h"
+#include "swf/tags/video_tags.h"
 
 namespace marblewick {
 
@@ -30,6 +32,18 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
             return std::make_unique<TSWFPlaceObject2>();
         case tagDefineEditText:
             return std::make_unique<TSWFDefineEditText>();
+        case tagDefineSound:
+            return std::make_unique<TSWFDefineSound>();
+        case tagStartSound:
+            return std::make_unique<TSWFStartSound>();
+        case tagSoundStreamHead:
+            return std::make_unique<TSWFSoundStreamHead>();
+        case tagSoundStreamHead2:
+            return std::make_unique<TSWFSoundStreamHead2>();
+        case tagSoundStreamBlock:
+            return std::make_unique<TSWFSoundStreamBlock>();
+        case tagVideoFrame:
+            return std::make_unique<TSWFVideoFrame>();
         default:
             return nullptr;
     }

@@ -1,0 +1,147 @@
+#include "app/sound_command.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "app/command_line.h"
+#include "platform/errors.h"
+#include "swf/audio/flash_sound.h"
+#include "swf/movie/flash_movie.h"
+
+namespace marblewick {
+namespace {
+
+constexpr const char* kSoundHelp =
+    "usage: marblewick sound INPUT --output OUT.swf [--event] [--frame-rate N] [--loop] [--plain]\n"
+    "\n"
+    "Writes a movie (550 x 400 pixels, compressed) that plays INPUT, an MP3 (.mp3)\n"
+    "or WAVE (.wav) file, once through. The sound is copied, never re-encoded: MP3\n"
+    "frames as they are, WAVE samples as 8- or 16-bit PCM. SWF states only the\n"
+    "rates 5512, 11025, 22050 and 44100 Hz; other rates are refused.\n"
+    "\n"
+    "By default the sound is the movie's stream sound: one block per frame, and as\n"
+    "many frames as it takes to carry every sample. With --event it is an event\n"
+    "sound (a DefineSound started by a StartSound tag in the first frame), over as\n"
+    "many frames as its stream would take.\n"
+    "\n"
+    "  --output FILE     the movie to write (required)\n"
+    "  --event           write an event sound instead of a stream sound\n"
+    "  --frame-rate N    frames per second, above 0 and below 256 (default 12)\n"
+    "  --loop            let the stream sound loop when the movie does (stream sound\n"
+    "                    only; without it the stream stops at the end of the sound)\n"
+    "  --plain           write an uncompressed (\"FWS\") movie\n"
+    "  --help            show this help\n"
+    "\n"
+    "Exit codes: 0 written; 1 nothing written (unreadable input, a file that is not\n"
+    "WAVE or MP3, a sound SWF cannot carry, bad arguments).\n";
+
+struct SoundOptions {
+    std::string Input;
+    std::string Output;
+    bool Event = false;
+    bool Loop = false;
+    bool Plain = false;
+    float FrameRate = 12.0f;
+};
+
+// Parses the arguments into options; an error message when they are wrong.
+std::string ParseSoundArgs(const std::vector<std::string>& args, SoundOptions& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (arg == "--output") {
+            if (!TakeValue(args, i, options.Output)) return "--output needs a file name";
+        } else if (arg == "--frame-rate") {
+            if (!TakeValue(args, i, value)) return "--frame-rate needs a number";
+            size_t used = 0;
+            double rate = 0;
+            try {
+                rate = std::stod(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            // The header keeps the rate in 8.8 fixed point.
+            if (used != value.size() || !std::isfinite(rate) || rate <= 0 || rate >= 256 ||
+                std::floor(rate * 256) < 1) {
+                return "--frame-rate must be a number above 0 and below 256, not \"" + value + "\"";
+            }
+            options.FrameRate = static_cast<float>(rate);
+        } else if (arg == "--event") {
+            options.Event = true;
+        } else if (arg == "--loop") {
+            options.Loop = true;
+        } else if (arg == "--plain") {
+            options.Plain = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (options.Input.empty()) {
+            options.Input = arg;
+        } else {
+            return "one input file at a time";
+        }
+    }
+    if (options.Input.empty()) return "no input file given";
+    if (options.Output.empty()) return "no output file given (--output OUT.swf)";
+    if (options.Event && options.Loop) return "--loop applies to the stream sound; an event sound plays once per start";
+    return {};
+}
+
+std::string Describe(const TFlashSound& sound) {
+    const char* format = sound.Format == soundMP3 ? "MP3" : (sound.Is16Bit ? "16-bit PCM" : "8-bit PCM");
+    return std::string(format) + ", " + std::to_string(sound.SampleRate) + " Hz, " +
+           (sound.Stereo ? "stereo" : "mono") + ", " + std::to_string(sound.SampleCount) + " samples";
+}
+
+}  // namespace
+
+int RunSound(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << kSoundHelp;
+            return 0;
+        }
+    }
+    SoundOptions options;
+    if (const std::string problem = ParseSoundArgs(args, options); !problem.empty()) {
+        err << "marblewick sound: " << problem << "\n\n" << kSoundHelp;
+        return 1;
+    }
+    try {
+        TFlashMovie movie(0, 0, 11000, 8000, options.FrameRate);
+        movie.SetCompressed(!options.Plain);
+        const TFlashSound* sound = nullptr;
+        uint32_t frames = 1;
+        if (options.Event) {
+            TFlashSound* event = movie.AddSound(options.Input);
+            movie.StartSound(*event);
+            frames = event->StreamBlockCount(movie.GetFrameRate());
+            sound = event;
+        } else {
+            TFlashSound& stream = movie.GetStreamSound();
+            stream.LoadFromFile(options.Input);
+            stream.Loop = options.Loop;
+            frames = stream.StreamBlockCount(movie.GetFrameRate());
+            sound = &stream;
+        }
+        if (frames > UINT16_MAX) {
+            err << "marblewick sound: " << options.Input << " needs " << frames
+                << " frames at this frame rate; a movie holds at most 65535\n";
+            return 1;
+        }
+        movie.ShowFrame(static_cast<uint16_t>(frames));
+        movie.BuildBody();
+        movie.SaveToFile(options.Output);
+        out << "wrote " << options.Output << ": version " << int(movie.Version) << ", " << movie.FrameCount
+            << " frames, " << (options.Event ? "event" : "stream") << " sound (" << Describe(*sound) << ")\n";
+        return 0;
+    } catch (const FormatError& error) {
+        err << "marblewick sound: " << error.what() << "\n";
+    } catch (const StreamError& error) {
+        err << "marblewick sound: " << error.what() << "\n";
+    } catch (const std::invalid_argument& error) {
+        err << "marblewick sound: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace marblewick
