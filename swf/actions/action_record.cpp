@@ -2,11 +2,17 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "platform/byte_stream.h"
 #include "platform/errors.h"
+#include "swf/actions/block_actions.h"
+#include "swf/actions/branch_actions.h"
 #include "swf/actions/byte_code_action.h"
+#include "swf/actions/navigation_actions.h"
+#include "swf/actions/offset_marker.h"
+#include "swf/actions/push_action.h"
 #include "swf/actions/simple_actions.h"
 
 namespace marblewick {
@@ -70,7 +76,12 @@ std::unique_ptr<TSWFAction> CreateActionByCode(uint8_t code) {
         Entry<TSWFActionBitXor>(), Entry<TSWFActionBitLShift>(), Entry<TSWFActionBitRShift>(),
         Entry<TSWFActionBitURShift>(), Entry<TSWFActionStrictEquals>(), Entry<TSWFActionGreater>(),
         Entry<TSWFActionStringGreater>(), Entry<TSWFActionExtends>(), Entry<TSWFActionWaitForFrame2>(),
-        Entry<TSWFActionCall>(),
+        Entry<TSWFActionCall>(), Entry<TSWFActionGotoFrame>(), Entry<TSWFActionGetUrl>(),
+        Entry<TSWFActionStoreRegister>(), Entry<TSWFActionConstantPool>(), Entry<TSWFActionWaitForFrame>(),
+        Entry<TSWFActionSetTarget>(), Entry<TSWFActionGoToLabel>(), Entry<TSWFActionDefineFunction2>(),
+        Entry<TSWFActionTry>(), Entry<TSWFActionWith>(), Entry<TSWFActionPush>(), Entry<TSWFActionJump>(),
+        Entry<TSWFActionGetURL2>(), Entry<TSWFActionDefineFunction>(), Entry<TSWFActionIf>(),
+        Entry<TSWFActionGotoFrame2>(), Entry<TSWFOffsetMarker>(),
         {actionByteCode, [] { return std::make_unique<TSWFActionByteCode>(); }},
     };
     static const std::vector<const Factory*> byCode = [] {
@@ -195,18 +206,37 @@ uint32_t RecordSize(const TSWFAction& action) {
     return action.ActionCode < 0x80 ? 1 : action.BodyLength + 3u;
 }
 
-void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint16_t budget) {
+void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget) {
     ByteStream& stream = engine.Stream;
     const uint64_t start = stream.Position();
+    const size_t first = list.size();
     do {
+        const uint64_t at = stream.Position() - start;
         const uint8_t code = engine.ReadByte();
         if (code == 0) break;
-        std::unique_ptr<TSWFAction> action = code == actionByteCode ? nullptr : CreateActionByCode(code);
+        const bool pseudo = code == actionByteCode || code == actionOffsetMarker;
+        std::unique_ptr<TSWFAction> action = pseudo ? nullptr : CreateActionByCode(code);
         if (code >= 0x80) {
             const uint16_t length = engine.ReadWord();
+            if (length > stream.Remaining()) {
+                throw FormatError("the " + ActionName(code) + " action at byte " + std::to_string(at) + " claims " +
+                                  std::to_string(length) + " body bytes; " + std::to_string(stream.Remaining()) +
+                                  " remain");
+            }
             if (action) {
+                // The body is read within its own bytes: no action can read
+                // into the next record.
+                std::vector<uint8_t> body(length);
+                stream.ReadExact(body.data(), body.size());
+                ReadView view(body);
+                TBitsEngine bodyEngine(view);
                 action->BodyLength = length;
-                action->ReadBody(engine);
+                try {
+                    action->ReadBody(bodyEngine);
+                } catch (const FormatError& error) {
+                    throw FormatError("the " + ActionName(code) + " action at byte " + std::to_string(at) + ": " +
+                                      error.Reason());
+                }
             } else {
                 // A long record of a code no class has: kept whole, so the
                 // list reads on at the next record and writes it back as it was.
@@ -220,17 +250,18 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint16_t budget) 
         }
         if (action) list.push_back(std::move(action));
     } while (stream.Position() < start + budget);
-    // Branch targets and block ends get their label markers here once the
-    // branch and block actions exist.
+    PlaceLabels(list, first);
 }
 
 void CopyActionList(const TSWFActionList& source, TSWFActionList& target) {
+    const size_t first = target.size();
     for (const auto& action : source) {
         auto copy = CreateActionByCode(action->ActionCode);
-        if (!copy) continue;  // every action in a list has a class
+        if (!copy) throw std::logic_error("an action list holds an action of code " + std::to_string(action->ActionCode) + " that has no class");
         copy->Assign(*action);
         target.push_back(std::move(copy));
     }
+    RelinkMarkers(source, target, first);
 }
 
 void TSWFActionByteCode::Assign(const TSWFAction& source) {

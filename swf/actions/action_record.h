@@ -12,6 +12,18 @@
 
 namespace marblewick {
 
+class TSWFMarkerRef;
+
+// A field of an action whose number an offset marker can give: a branch
+// offset or a block size.
+struct TSWFMarkerField {
+    TSWFMarkerRef* Ref = nullptr;
+    bool UseStored = false;  // the stored number is written as it is
+    int32_t Stored = 0;      // the stored number itself
+    // Where the stored number points, in bytes from the end of the record.
+    int64_t Target = 0;
+};
+
 class TSWFAction {
 public:
     virtual ~TSWFAction() = default;
@@ -23,6 +35,8 @@ public:
     // Writes the whole record: code, then for codes of 0x80 and above the
     // length and the body measured in a scratch stream.
     virtual void WriteAction(TBitsEngine& engine);
+    // The marker fields of a branch or block action; none for the others.
+    virtual std::vector<TSWFMarkerField> MarkerFields() { return {}; }
 
     uint8_t ActionCode;
     uint16_t BodyLength = 0;
@@ -81,11 +95,14 @@ uint32_t RecordSize(const TSWFAction& action);
 
 // Reads records from the engine's position and appends them to list, until
 // an end byte (consumed, not stored) or until budget bytes are used; at
-// least one record is read. A code of 0x80 or above that no class has is
-// kept whole as raw bytes. Running out of data throws FormatError.
-void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint16_t budget);
+// least one record is read. Each body is read within its declared length. A
+// code of 0x80 or above that no class has is kept whole as raw bytes. Data
+// that ends early or a body that breaks its length throws FormatError. Then
+// the label pass puts label markers where the new branches and blocks end.
+void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget);
 
-// Appends a copy of every action of source to target.
+// Appends a copy of every action of source to target; the copies of branch
+// and block actions refer to the copies of their markers.
 void CopyActionList(const TSWFActionList& source, TSWFActionList& target);
 
 }  // namespace marblewick

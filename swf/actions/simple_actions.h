@@ -1,5 +1,5 @@
-// Actions without fields: every one-byte action, and the two long ones whose
-// body is empty (WaitForFrame2 and Call).
+// Actions without fields: every one-byte action, and Call, the long one
+// whose body is empty.
 #pragma once
 
 #include "swf/actions/action_record.h"
@@ -94,8 +94,7 @@ using TSWFActionStrictEquals = TSWFSimpleAction<0x66, TSWFAction6>;
 using TSWFActionGreater = TSWFSimpleAction<0x67, TSWFAction6>;
 using TSWFActionStringGreater = TSWFSimpleAction<0x68, TSWFAction6>;
 using TSWFActionExtends = TSWFSimpleAction<0x69, TSWFAction7>;
-// Long records without fields: written as the code and a zero length.
-using TSWFActionWaitForFrame2 = TSWFSimpleAction<0x8D, TSWFAction4>;
+// A long record without fields: written as the code and a zero length.
 using TSWFActionCall = TSWFSimpleAction<0x9E, TSWFAction4>;
 
 }  // namespace marblewick

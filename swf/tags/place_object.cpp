@@ -6,6 +6,7 @@
 #include "platform/byte_stream.h"
 #include "platform/errors.h"
 #include "swf/actions/byte_code_action.h"
+#include "swf/actions/offset_marker.h"
 
 namespace marblewick {
 
@@ -135,7 +136,7 @@ void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
             const uint64_t sizeAt = stream.Position();
             engine.WriteDWord(0);
             if (record->EventFlags & ClipEventKeyPress) engine.WriteByte(record->KeyCode);
-            for (auto& action : record->Actions) action->WriteAction(engine);
+            WriteActionList(engine, record->Actions);
             const uint64_t end = stream.Position();
             stream.Seek(sizeAt);
             engine.WriteDWord(static_cast<uint32_t>(end - sizeAt - 4));
@@ -197,7 +198,7 @@ void TSWFPlaceObject2::ReadBody(TBitsEngine& engine) {
                 if (!bytes.empty()) {
                     ReadView view(bytes);
                     TBitsEngine actionEngine(view);
-                    ReadActionList(actionEngine, record->Actions, static_cast<uint16_t>(std::min<size_t>(size, 0xFFFF)));
+                    ReadActionList(actionEngine, record->Actions, size);
                 }
             } else {
                 auto raw = std::make_unique<TSWFActionByteCode>();

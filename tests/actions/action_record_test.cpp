@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "swf/actions/branch_actions.h"
 #include "swf/actions/byte_code_action.h"
 #include "swf/actions/simple_actions.h"
 #include "test_support.h"
@@ -34,8 +35,10 @@ TEST(Actions, RecordsAndVersions) {
     TSWFActionCall call;
     EXPECT_EQ(ActionBytes(call), "9E 00 00");
     EXPECT_EQ(RecordSize(call), 3u);
+    // WaitForFrame2 carries its one-byte skip count.
     TSWFActionWaitForFrame2 wait;
-    EXPECT_EQ(ActionBytes(wait), "8D 00 00");
+    wait.SkipCount = 4;
+    EXPECT_EQ(ActionBytes(wait), "8D 01 00 04");
     const std::pair<uint8_t, uint8_t> versions[] = {{0x07, 3}, {0x0A, 4}, {0x3A, 5}, {0x54, 6}, {0x69, 7}, {0x2A, 7},
                                                     {0x9E, 4}};
     for (auto [code, version] : versions) {
@@ -59,6 +62,7 @@ TEST(Actions, ReadingLists) {
     auto wait = Read("8D 01 00 05 00", 5);
     ASSERT_EQ(wait.size(), 1u);
     EXPECT_EQ(wait[0]->BodyLength, 1);
+    EXPECT_EQ(dynamic_cast<TSWFActionWaitForFrame2&>(*wait[0]).SkipCount, 5);
 
     EXPECT_EQ(Read("07 06 00", 0).size(), 1u);  // a budget of 0 still reads one record
 

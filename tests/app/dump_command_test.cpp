@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/tags/frame_tags.h"
+#include "swf/tags/sound_tags.h"
 #include "test_support.h"
 
 namespace marblewick {
@@ -53,6 +54,39 @@ TEST(Dump, CleanMovieListsEveryRecord) {
         EXPECT_EQ(report["Tags"][1]["NamedAnchor"], false);
         EXPECT_EQ(report["Tags"][4]["TagName"], "End");
     }
+}
+
+// A block shows its MP3 sample count and seek only after an MP3 stream head.
+TEST(Dump, SoundBlocksAreReadAsTheirHeadSays) {
+    TFlashMovie movie(0, 0, 11000, 8000, 12.0f);
+    const std::vector<uint8_t> data = {0xFF, 0xFB, 0x90, 0x64};
+    for (const uint8_t format : {soundMP3, soundUncompressedLE}) {
+        auto head = std::make_unique<TSWFSoundStreamHead2>();
+        head->StreamSoundCompression = format;
+        head->StreamSoundSampleCount = 1152;
+        movie.AddObject(std::move(head));
+        auto block = std::make_unique<TSWFSoundStreamBlock>();
+        block->IsMP3 = format == soundMP3;
+        block->SampleCount = 1152;
+        block->SeekSamples = -5;
+        block->SetData(data.data(), 4);
+        movie.AddObject(std::move(block));
+    }
+    movie.BuildBody();
+    MemoryStream out;
+    movie.SaveToStream(out);
+    bool problems = true;
+    const Json report = DumpSwf(out.Bytes(), false, problems);
+    EXPECT_FALSE(problems);
+    const Json& tags = report["Tags"];
+    ASSERT_EQ(tags.size(), 5u);
+    EXPECT_EQ(tags[0]["StreamSoundCompression"], 2);
+    EXPECT_EQ(tags[0]["StreamSoundSampleCount"], 1152);
+    EXPECT_EQ(tags[1]["SampleCount"], 1152);
+    EXPECT_EQ(tags[1]["SeekSamples"], -5);
+    EXPECT_EQ(tags[1]["DataSize"], 4);
+    EXPECT_FALSE(tags[3].contains("SampleCount"));
+    EXPECT_EQ(tags[3]["DataSize"], 4);
 }
 
 // Inputs that cannot be read at all: the dump stops with a FormatError.

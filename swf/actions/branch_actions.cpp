@@ -1,0 +1,53 @@
+#include "swf/actions/branch_actions.h"
+
+namespace marblewick {
+
+void TSWFActionJump::Assign(const TSWFAction& source) {
+    TSWFAction::Assign(source);
+    const auto& other = dynamic_cast<const TSWFActionJump&>(source);
+    HasBranchOffset = other.HasBranchOffset;
+    if (other.HasBranchOffset) BranchOffset = other.BranchOffset;
+}
+
+void TSWFActionJump::ReadBody(TBitsEngine& engine) { SetBranchOffset(static_cast<int16_t>(engine.ReadWord())); }
+
+void TSWFActionJump::WriteBody(TBitsEngine& engine) {
+    WriteReferringField(engine, StartPosition, HasBranchOffset, BranchOffset, Marker.Peek(), true);
+}
+
+void TSWFActionJump::WriteAction(TBitsEngine& engine) {
+    engine.FlushBits(true);
+    StartPosition = static_cast<int64_t>(engine.Stream.Position());
+    TSWFAction::WriteAction(engine);
+}
+
+std::vector<TSWFMarkerField> TSWFActionJump::MarkerFields() {
+    return {{&Marker, HasBranchOffset, BranchOffset, BranchOffset}};
+}
+
+void TSWFActionWaitForFrame::Assign(const TSWFAction& source) {
+    TSWFAction::Assign(source);
+    const auto& other = dynamic_cast<const TSWFActionWaitForFrame&>(source);
+    Frame = other.Frame;
+    SkipCount = other.SkipCount;
+}
+
+void TSWFActionWaitForFrame::ReadBody(TBitsEngine& engine) {
+    Frame = engine.ReadWord();
+    SkipCount = engine.ReadByte();
+}
+
+void TSWFActionWaitForFrame::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(Frame);
+    engine.WriteByte(SkipCount);
+}
+
+void TSWFActionWaitForFrame2::Assign(const TSWFAction& source) {
+    TSWFAction::Assign(source);
+    SkipCount = dynamic_cast<const TSWFActionWaitForFrame2&>(source).SkipCount;
+}
+
+// A body left empty by older writers reads as a skip count of 0.
+void TSWFActionWaitForFrame2::ReadBody(TBitsEngine& engine) { SkipCount = BodyLength > 0 ? engine.ReadByte() : 0; }
+
+}  // namespace marblewick
