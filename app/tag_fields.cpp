@@ -1,6 +1,9 @@
 #include "app/tag_fields.h"
 
+#include "app/action_fields.h"
+
 #include "platform/code_page.h"
+#include "swf/tags/do_action.h"
 #include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
@@ -188,18 +191,7 @@ Json DescribeClipEvents(TSWFClipEvents events) {
     return out;
 }
 
-std::string HexBytes(std::span<const uint8_t> bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string text;
-    for (uint8_t b : bytes) {
-        if (!text.empty()) text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
-void DescribePlacement(const TSWFPlaceObject2& place, Json& out) {
+void DescribePlacement(const TSWFPlaceObject2& place, Json& out, uint8_t version) {
     out["PlaceFlagMove"] = place.PlaceFlagMove;
     out["Depth"] = place.Depth;
     if (place.PlaceFlagHasCharacter) out["CharacterID"] = place.CharacterID;
@@ -215,7 +207,7 @@ void DescribePlacement(const TSWFPlaceObject2& place, Json& out) {
         for (const auto& record : place.ClipActions()->ClipActionRecords) {
             Json r{{"EventFlags", DescribeClipEvents(record->EventFlags)}};
             if (record->EventFlags & ClipEventKeyPress) r["KeyCode"] = record->KeyCode;
-            r["Actions"] = DescribeActions(record->Actions);
+            r["Actions"] = DescribeActions(record->Actions, version);
             records.push_back(r);
         }
         out["ClipActions"] = Json{{"AllEventFlags", DescribeClipEvents(place.ClipActions()->AllEventFlags)},
@@ -295,17 +287,6 @@ bool DescribeSoundTag(const TSWFObject& tag, Json& out) {
 
 }  // namespace
 
-Json DescribeActions(const TSWFActionList& actions) {
-    Json out = Json::array();
-    for (const auto& action : actions) {
-        Json a{{"ActionCode", action->ActionCode}, {"Action", ActionName(action->ActionCode)}};
-        if (action->ActionCode >= 0x80) a["BodyLength"] = action->BodyLength;
-        if (const auto* raw = dynamic_cast<const TSWFActionByteCode*>(action.get())) a["Data"] = HexBytes(raw->Data());
-        out.push_back(a);
-    }
-    return out;
-}
-
 Json DescribeRect(const TRect& rect) {
     return Json{{"Xmin", rect.Left}, {"Xmax", rect.Right}, {"Ymin", rect.Top}, {"Ymax", rect.Bottom}};
 }
@@ -373,8 +354,12 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
         DescribeEditText(*field, out, options.Version);
         return true;
     }
+    if (const auto* script = dynamic_cast<const TSWFDoAction*>(&tag)) {
+        out["Actions"] = DescribeActions(script->Actions(), options.Version);
+        return true;
+    }
     if (const auto* place = dynamic_cast<const TSWFPlaceObject2*>(&tag)) {
-        DescribePlacement(*place, out);
+        DescribePlacement(*place, out, options.Version);
         return true;
     }
     if (const auto* font = dynamic_cast<const TSWFDefineFont*>(&tag)) {

@@ -21,6 +21,5 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
 
 Json DescribeRect(const TRect& rect);
 Json DescribeShapeRecord(const TSWFShapeRecord& record);
-Json DescribeActions(const TSWFActionList& actions);
 
 }  // namespace marblewick

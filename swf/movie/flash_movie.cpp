@@ -4,6 +4,7 @@
 
 #include "swf/audio/flash_sound.h"
 #include "swf/core/rounding.h"
+#include "swf/movie/flash_action_script.h"
 #include "swf/movie/place_object.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/sound_tags.h"
@@ -42,6 +43,10 @@ void TFlashMovie::ShowFrame(uint16_t count) {
         Objects.push_back(std::make_unique<TSWFShowFrame>());
     }
     CurrentFrame = FrameCount - 1;
+}
+
+TFlashActionScript* TFlashMovie::AddActionScript() {
+    return static_cast<TFlashActionScript*>(AddObject(std::make_unique<TFlashActionScript>()));
 }
 
 TFlashSound* TFlashMovie::AddSound(const std::string& fileName) {

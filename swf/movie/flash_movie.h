@@ -15,6 +15,7 @@
 
 namespace marblewick {
 
+class TFlashActionScript;
 class TFlashFont;
 class TFlashPlaceObject;
 class TFlashSound;
@@ -53,6 +54,9 @@ public:
     // body and one block before every ShowFrame.
     TFlashSound& GetStreamSound();
     TFlashSound* StreamSound() { return streamSound_.get(); }
+    // A frame script, written as a DoAction where it stands in the list;
+    // the caller fills its actions.
+    TFlashActionScript* AddActionScript();
     // Closes count frames (0 counts as 1), after the pending label and object.
     void ShowFrame(uint16_t count = 1);
     // The background colour, created on first call; every call switches the

@@ -20,6 +20,7 @@ void TFlashPlaceObject::Assign(const TBasedSWFObject& source) {
     if (!Movie) Movie = other.Movie;
     PlaceObject.Assign(other.PlaceObject);
     Character = other.Character;
+    if (Script && other.Script) Script->Assign(*other.Script);
 }
 
 }  // namespace marblewick

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "swf/movie/flash_action_script.h"
 #include "swf/movie/flash_object.h"
 #include "swf/tags/place_object.h"
 
@@ -23,6 +25,9 @@ public:
     void SetRatio(uint16_t ratio) { PlaceObject.SetRatio(ratio); }
     void SetMove(bool on) { PlaceObject.PlaceFlagMove = on; }
 
+    // A clip-action script for characters that carry one; none by default,
+    // and not written by the placement itself.
+    std::unique_ptr<TFlashActionScript> Script;
     TFlashIDObject* Character = nullptr;  // not owned
     TFlashMovie* Movie = nullptr;         // not owned
     // The tag; callers set its matrix, colour transform, name or clip depth.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "swf/tags/do_action.h"
 #include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
@@ -42,6 +43,8 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
             return std::make_unique<TSWFSoundStreamHead2>();
         case tagSoundStreamBlock:
             return std::make_unique<TSWFSoundStreamBlock>();
+        case tagDoAction:
+            return std::make_unique<TSWFDoAction>();
         case tagVideoFrame:
             return std::make_unique<TSWFVideoFrame>();
         default:
@@ -55,6 +58,7 @@ std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code, uint8_t fileVersi
         place->SWFVersion = fileVersion;
         place->ParseActions = true;
     }
+    if (auto* script = dynamic_cast<TSWFDoAction*>(tag.get())) script->ParseActions = true;
     return tag;
 }
 

@@ -13,8 +13,8 @@ namespace marblewick {
 std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code);
 
 // A new tag object ready to read a body from a file of the given version:
-// tags whose layout depends on the version are told it, and clip actions are
-// read into action objects.
+// tags whose layout depends on the version are told it, and clip actions and
+// frame scripts are read into action objects.
 std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code, uint8_t fileVersion);
 
 // The SWF format's name of a tag code ("ShowFrame", "DefineFont2"), or
