@@ -62,7 +62,6 @@ public:
 
     // Appends a value, classified; returns its index.
     size_t AddValue(const TPushValue& value);
-    size_t AddValue(const char* text) { return AddValue(TPushValue(std::string(text))); }
     // Appends a value with a push type of the caller's: a register number
     // (pushRegister) or a constant-pool index (pushConstant8, pushConstant16).
     size_t AddValue(const TPushValue& value, uint8_t type);
