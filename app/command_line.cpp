@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
+
 #include "app/unicode_demo.h"
+#include "platform/file_stream.h"
 
 namespace marblewick {
 
@@ -8,6 +11,39 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& tar
     if (i + 1 >= args.size()) return false;
     target = args[++i];
     return true;
+}
+
+const char* const kProtectHelp =
+    "  --protect           add a Protect tag: authoring tools refuse to import the\n"
+    "                      movie; with a password they ask for it. The password is\n"
+    "                      the first line of --password-file, else the environment\n"
+    "                      variable MARBLEWICK_PASSWORD, else none; only its MD5-crypt\n"
+    "                      hash is stored, and it is never shown\n"
+    "  --password-file FILE  the password's file (implies --protect)\n";
+
+bool TakeProtectOption(const std::vector<std::string>& args, size_t& i, ProtectOptions& options) {
+    if (args[i] == "--protect") {
+        options.Protect = true;
+        return true;
+    }
+    if (args[i] == "--password-file" && TakeValue(args, i, options.PasswordFile)) {
+        options.Protect = true;
+        return true;
+    }
+    return false;
+}
+
+std::string ProtectPassword(const ProtectOptions& options) {
+    if (!options.Protect) return {};
+    if (!options.PasswordFile.empty()) {
+        const std::vector<uint8_t> bytes = ReadWholeFile(options.PasswordFile);
+        std::string line(bytes.begin(), bytes.end());
+        line = line.substr(0, line.find('\n'));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    const char* variable = std::getenv("MARBLEWICK_PASSWORD");
+    return variable ? variable : "";
 }
 
 bool TakeDemoOption(const std::vector<std::string>& args, size_t& i, UnicodeDemoOptions& options) {

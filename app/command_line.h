@@ -12,6 +12,25 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& tar
 
 struct UnicodeDemoOptions;
 
+// --protect and --password-file, shared by the commands that write movies.
+struct ProtectOptions {
+    bool Protect = false;
+    std::string PasswordFile;
+};
+
+// Takes --protect, or --password-file with its value (which implies
+// --protect), into options; false for any other argument.
+bool TakeProtectOption(const std::vector<std::string>& args, size_t& i, ProtectOptions& options);
+
+// The password of a protected movie: the first line of the password file
+// when one is given, else the environment variable MARBLEWICK_PASSWORD, else
+// none. Throws StreamError when the file cannot be read; the message never
+// holds the password.
+std::string ProtectPassword(const ProtectOptions& options);
+
+// The lines of --help that explain protection.
+extern const char* const kProtectHelp;
+
 // Takes --input, --font-file or --face with its value into options; false for
 // any other argument.
 bool TakeDemoOption(const std::vector<std::string>& args, size_t& i, UnicodeDemoOptions& options);

@@ -14,6 +14,7 @@ namespace {
 std::string Help() {
     const UnicodeDemoOptions defaults;
     return "usage: marblewick demo [--input FILE] [--output FILE] [--font-file FILE] [--face NAME]\n"
+           "                       [--protect] [--password-file FILE]\n"
            "\n"
            "Reads a UTF-16 little-endian text file behind a byte-order mark and writes a\n"
            "compressed version-6 movie (500 x 250 pixels, 12 frames per second) that shows\n"
@@ -25,22 +26,23 @@ std::string Help() {
            "  --output FILE     the movie (default: UnicodeDemo.swf beside the executable)\n"
            "  --font-file FILE  a font file made available while the demo runs, when it\n"
            "                    exists (default: " + defaults.FontFile + ")\n"
-           "  --face NAME       the face of the glyphs (default: " + defaults.Face + ")\n"
-           "  --help            show this help\n";
+           "  --face NAME       the face of the glyphs (default: " + defaults.Face + ")\n" +
+           kProtectHelp + "  --help            show this help\n";
 }
 
 }  // namespace
 
 int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     UnicodeDemoOptions options;
+    ProtectOptions protect;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string arg = args[i];
         if (arg == "--help" || arg == "-h") {
             out << Help();
             return 0;
         }
-        const bool ok =
-            TakeDemoOption(args, i, options) || (arg == "--output" && TakeValue(args, i, options.OutputPath));
+        const bool ok = TakeDemoOption(args, i, options) || TakeProtectOption(args, i, protect) ||
+                        (arg == "--output" && TakeValue(args, i, options.OutputPath));
         if (!ok) {
             err << "marblewick demo: unexpected argument " << arg << "\n\n" << Help();
             return 1;
@@ -51,6 +53,8 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         options.OnProgress = [&err](int percent) { err << "\rbuilding the movie: " << percent << "%" << std::flush; };
     }
     try {
+        options.Protect = protect.Protect;
+        options.Password = ProtectPassword(protect);
         const UnicodeDemoResult result = BuildUnicodeDemo(options);
         if (terminal) err << "\n";
         if (result.InputTooShort) err << "marblewick demo: " << options.InputPath << " is shorter than two bytes: the text is empty\n";

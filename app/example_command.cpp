@@ -1,5 +1,6 @@
 #include "app/example_command.h"
 
+#include "app/command_line.h"
 #include "platform/errors.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/tags/frame_tags.h"
@@ -8,13 +9,14 @@ namespace marblewick {
 namespace {
 
 constexpr const char* kExampleHelp =
-    "usage: marblewick example [--output-dir DIR]\n"
+    "usage: marblewick example [--output-dir DIR] [--protect] [--password-file FILE]\n"
     "\n"
     "Builds a three-frame movie (550 x 400 pixels, 12 frames per second, a sky-blue\n"
     "background, the frame labels \"intro\" and \"middle\", the second a named anchor)\n"
     "and saves it twice in DIR (default: the current directory):\n"
     "  example.swf              plain (\"FWS\")\n"
-    "  example-compressed.swf   zlib-compressed (\"CWS\")\n";
+    "  example-compressed.swf   zlib-compressed (\"CWS\")\n"
+    "\n";
 
 void BuildExample(TFlashMovie& movie) {
     movie.GetBackgroundColor().SetRGB(MakeRGB(0x87, 0xCE, 0xEB));
@@ -32,22 +34,26 @@ void BuildExample(TFlashMovie& movie) {
 
 int RunExample(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string folder = ".";
+    ProtectOptions protect;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
-            out << kExampleHelp;
+            out << kExampleHelp << kProtectHelp;
             return 0;
         }
         if (args[i] == "--output-dir" && i + 1 < args.size()) {
             folder = args[++i];
-        } else {
-            err << "marblewick example: unexpected argument " << args[i] << "\n" << kExampleHelp;
+        } else if (!TakeProtectOption(args, i, protect)) {
+            err << "marblewick example: unexpected argument " << args[i] << "\n" << kExampleHelp << kProtectHelp;
             return 1;
         }
     }
     try {
+        const std::string password = ProtectPassword(protect);
         for (const bool compressed : {false, true}) {
             TFlashMovie movie(0, 0, 11000, 8000, 12.0f);
             movie.SetCompressed(compressed);
+            movie.Protect = protect.Protect;
+            movie.Password = password;
             BuildExample(movie);
             const std::string path = folder + (compressed ? "/example-compressed.swf" : "/example.swf");
             movie.SaveToFile(path);

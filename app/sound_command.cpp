@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kSoundHelp =
     "usage: marblewick sound INPUT --output OUT.swf [--event] [--frame-rate N] [--loop] [--plain]\n"
+    "                        [--protect] [--password-file FILE]\n"
     "\n"
     "Writes a movie (550 x 400 pixels, compressed) that plays INPUT, an MP3 (.mp3)\n"
     "or WAVE (.wav) file, once through. The sound is copied, never re-encoded: MP3\n"
@@ -29,11 +30,15 @@ constexpr const char* kSoundHelp =
     "  --frame-rate N    frames per second, above 0 and below 256 (default 12)\n"
     "  --loop            let the stream sound loop when the movie does (stream sound\n"
     "                    only; without it the stream stops at the end of the sound)\n"
-    "  --plain           write an uncompressed (\"FWS\") movie\n"
+    "  --plain           write an uncompressed (\"FWS\") movie\n";
+
+constexpr const char* kSoundHelpEnd =
     "  --help            show this help\n"
     "\n"
     "Exit codes: 0 written; 1 nothing written (unreadable input, a file that is not\n"
     "WAVE or MP3, a sound SWF cannot carry, bad arguments).\n";
+
+std::string SoundHelp() { return std::string(kSoundHelp) + kProtectHelp + kSoundHelpEnd; }
 
 struct SoundOptions {
     std::string Input;
@@ -42,6 +47,7 @@ struct SoundOptions {
     bool Loop = false;
     bool Plain = false;
     float FrameRate = 12.0f;
+    ProtectOptions Protection;
 };
 
 // Parses the arguments into options; an error message when they are wrong.
@@ -66,6 +72,7 @@ std::string ParseSoundArgs(const std::vector<std::string>& args, SoundOptions& o
                 return "--frame-rate must be a number above 0 and below 256, not \"" + value + "\"";
             }
             options.FrameRate = static_cast<float>(rate);
+        } else if (TakeProtectOption(args, i, options.Protection)) {
         } else if (arg == "--event") {
             options.Event = true;
         } else if (arg == "--loop") {
@@ -97,18 +104,20 @@ std::string Describe(const TFlashSound& sound) {
 int RunSound(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
-            out << kSoundHelp;
+            out << SoundHelp();
             return 0;
         }
     }
     SoundOptions options;
     if (const std::string problem = ParseSoundArgs(args, options); !problem.empty()) {
-        err << "marblewick sound: " << problem << "\n\n" << kSoundHelp;
+        err << "marblewick sound: " << problem << "\n\n" << SoundHelp();
         return 1;
     }
     try {
         TFlashMovie movie(0, 0, 11000, 8000, options.FrameRate);
         movie.SetCompressed(!options.Plain);
+        movie.Protect = options.Protection.Protect;
+        movie.Password = ProtectPassword(options.Protection);
         const TFlashSound* sound = nullptr;
         uint32_t frames = 1;
         if (options.Event) {

@@ -8,6 +8,7 @@
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/place_object.h"
+#include "swf/tags/protect.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/video_tags.h"
 #include "swf/actions/byte_code_action.h"
@@ -352,6 +353,10 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
     }
     if (const auto* field = dynamic_cast<const TSWFDefineEditText*>(&tag)) {
         DescribeEditText(*field, out, options.Version);
+        return true;
+    }
+    if (const auto* protect = dynamic_cast<const TSWFProtect*>(&tag)) {
+        if (protect->BodySize > 0) out["PasswordHash"] = AnsiForJson(protect->PasswordHash);
         return true;
     }
     if (const auto* script = dynamic_cast<const TSWFDoAction*>(&tag)) {

@@ -59,6 +59,8 @@ UnicodeDemoResult BuildUnicodeDemo(const UnicodeDemoOptions& options) {
     TFlashMovie movie(0, 0, 10000, 5000, 12.0f);
     movie.SetPixelUnits(true);
     movie.SetCompressed(true);
+    movie.Protect = options.Protect;
+    movie.Password = options.Password;
     TFlashFont* font = movie.AddFont();
     font->Name = options.Face;
     font->Size = 300;

@@ -16,6 +16,8 @@ struct UnicodeDemoOptions {
     std::string FontFile = "Arialuni.ttf";
     std::string Face = "Arial Unicode MS";
     std::function<void(int percent)> OnProgress;
+    bool Protect = false;
+    std::string Password;  // only its hash reaches the movie
 };
 
 struct UnicodeDemoResult {

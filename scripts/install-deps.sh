@@ -8,10 +8,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config
-  zlib1g-dev libfreetype-dev libfontconfig-dev
+  zlib1g-dev libfreetype-dev libfontconfig-dev libssl-dev
   nlohmann-json3-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  lame sox id3v2 mediainfo ffmpeg
+  lame sox id3v2 mediainfo ffmpeg openssl
   fonts-dejavu-core fonts-freefont-otf fonts-wqy-zenhei
   chromium
 )

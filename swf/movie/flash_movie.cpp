@@ -7,6 +7,7 @@
 #include "swf/movie/flash_action_script.h"
 #include "swf/movie/place_object.h"
 #include "swf/tags/frame_tags.h"
+#include "swf/tags/protect.h"
 #include "swf/tags/sound_tags.h"
 
 namespace marblewick {
@@ -106,6 +107,13 @@ void TFlashMovie::BuildBody() {
         // format 3, which a version-1 sound does not say.
         version = std::max({version, streamSound_->RequiredVersion(), head.RequiredVersion()});
         head.WriteTag(engine);
+    }
+
+    if (Protect) {
+        TSWFProtect protect;
+        protect.Password = Password;
+        protect.WriteTag(engine);
+        version = std::max(version, protect.RequiredVersion());
     }
 
     const size_t count = Objects.size();

@@ -78,6 +78,10 @@ public:
     std::string PendingFrameLabel;
     std::vector<std::unique_ptr<TBasedSWFObject>> Objects;
     ProgressHandler OnProgress;
+    // A Protect tag follows the stream-sound head; with a password, it holds
+    // the password's MD5-crypt hash (never the password).
+    std::string Password;
+    bool Protect = false;
     int32_t InsertPosition = 0;
 
 private:

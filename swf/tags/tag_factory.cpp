@@ -7,6 +7,7 @@
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/place_object.h"
+#include "swf/tags/protect.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/text_tags.h"
 #include "swf/tags/video_tags.h"
@@ -43,6 +44,8 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
             return std::make_unique<TSWFSoundStreamHead2>();
         case tagSoundStreamBlock:
             return std::make_unique<TSWFSoundStreamBlock>();
+        case tagProtect:
+            return std::make_unique<TSWFProtect>();
         case tagDoAction:
             return std::make_unique<TSWFDoAction>();
         case tagVideoFrame:
