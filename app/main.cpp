@@ -9,6 +9,7 @@
 #include "app/probe_command.h"
 #include "app/serve_command.h"
 #include "app/sound_command.h"
+#include "app/video_command.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr const char* kHelp =
     "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
     "  serve [--port N] ...       the demo as a web page with the Ruffle player\n"
     "  sound INPUT --output OUT   a movie that plays an MP3 or WAVE file\n"
+    "  video INPUT --output OUT   a movie that plays an FLV file's video and sound\n"
     "\n"
     "Run 'marblewick COMMAND --help' for the options of a command.\n";
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
     if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);
     if (command == "serve") return marblewick::RunServe(args, std::cout, std::cerr);
     if (command == "sound") return marblewick::RunSound(args, std::cout, std::cerr);
+    if (command == "video") return marblewick::RunVideo(args, std::cout, std::cerr);
     if (command == "probe") return marblewick::RunProbe(args, std::cout, std::cerr);
     std::cerr << "marblewick: unknown command '" << command << "'\n\n" << kHelp;
     return 1;

@@ -5,6 +5,7 @@
 #include "swf/audio/flash_sound.h"
 #include "swf/core/rounding.h"
 #include "swf/movie/flash_action_script.h"
+#include "swf/movie/flash_video.h"
 #include "swf/movie/place_object.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/protect.h"
@@ -44,6 +45,20 @@ void TFlashMovie::ShowFrame(uint16_t count) {
         Objects.push_back(std::make_unique<TSWFShowFrame>());
     }
     CurrentFrame = FrameCount - 1;
+}
+
+TFlashVideo* TFlashMovie::AddVideo(const std::string& fileName) {
+    auto video = std::make_unique<TFlashVideo>(fileName);
+    video->SetOwner(this);
+    video->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashVideo*>(AddObject(std::move(video)));
+}
+
+TFlashPlaceVideo* TFlashMovie::PlaceVideo(TFlashVideo* video, uint16_t depth) {
+    auto placement = std::make_unique<TFlashPlaceVideo>(video, depth);
+    placement->Movie = this;
+    VideoPlacements.push_back(std::move(placement));
+    return VideoPlacements.back().get();
 }
 
 TFlashActionScript* TFlashMovie::AddActionScript() {
@@ -137,7 +152,9 @@ void TFlashMovie::BuildBody() {
 void TFlashMovie::WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint16_t& frames) {
     const auto* tag = object.ObjectLayer() == 0 ? dynamic_cast<TSWFObject*>(&object) : nullptr;
     if (tag && tag->TagID == tagShowFrame) {
-        // This tag closes a frame: the stream sound's block comes first.
+        // This tag closes a frame: the video placements' frames and the
+        // stream sound's block come first.
+        for (auto& video : VideoPlacements) video->FrameStep(engine, frames);
         if (HasStreamSound && streamSound_ && streamSound_->StartFrame <= FrameCount) {
             streamSound_->WriteStreamBlock(engine);
         }

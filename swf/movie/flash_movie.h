@@ -18,6 +18,8 @@ namespace marblewick {
 class TFlashActionScript;
 class TFlashFont;
 class TFlashPlaceObject;
+class TFlashPlaceVideo;
+class TFlashVideo;
 class TFlashSound;
 class TFlashText;
 
@@ -54,6 +56,14 @@ public:
     // body and one block before every ShowFrame.
     TFlashSound& GetStreamSound();
     TFlashSound* StreamSound() { return streamSound_.get(); }
+    // A video character from an FLV file, with the next character ID; it
+    // writes its DefineVideoStream where it stands in the list. Throws as
+    // TFLVSource does.
+    TFlashVideo* AddVideo(const std::string& fileName);
+    // Places a video at a depth: the placement joins VideoPlacements, whose
+    // frame steps write the video's frames (and sound) before every
+    // ShowFrame.
+    TFlashPlaceVideo* PlaceVideo(TFlashVideo* video, uint16_t depth);
     // A frame script, written as a DoAction where it stands in the list;
     // the caller fills its actions.
     TFlashActionScript* AddActionScript();
@@ -82,6 +92,7 @@ public:
     // the password's MD5-crypt hash (never the password).
     std::string Password;
     bool Protect = false;
+    std::vector<std::unique_ptr<TFlashPlaceVideo>> VideoPlacements;
     int32_t InsertPosition = 0;
 
 private:

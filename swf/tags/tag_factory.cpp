@@ -48,6 +48,8 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
             return std::make_unique<TSWFProtect>();
         case tagDoAction:
             return std::make_unique<TSWFDoAction>();
+        case tagDefineVideoStream:
+            return std::make_unique<TSWFDefineVideoStream>();
         case tagVideoFrame:
             return std::make_unique<TSWFVideoFrame>();
         default:

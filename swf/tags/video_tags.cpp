@@ -29,4 +29,36 @@ void TSWFVideoFrame::WriteBody(TBitsEngine& engine) {
     WriteData(engine);
 }
 
+void TSWFDefineVideoStream::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineVideoStream&>(source);
+    CharacterID = other.CharacterID;
+    NumFrames = other.NumFrames;
+    Width = other.Width;
+    Height = other.Height;
+    VideoFlagsDeblocking = other.VideoFlagsDeblocking;
+    VideoFlagsSmoothing = other.VideoFlagsSmoothing;
+    CodecID = other.CodecID;
+}
+
+void TSWFDefineVideoStream::ReadBody(TBitsEngine& engine) {
+    CharacterID = engine.ReadWord();
+    NumFrames = engine.ReadWord();
+    Width = engine.ReadWord();
+    Height = engine.ReadWord();
+    const uint8_t flags = engine.ReadByte();
+    VideoFlagsDeblocking = (flags >> 1) & 7;
+    VideoFlagsSmoothing = flags & 1;
+    CodecID = engine.ReadByte();
+}
+
+void TSWFDefineVideoStream::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(CharacterID);
+    engine.WriteWord(NumFrames);
+    engine.WriteWord(Width);
+    engine.WriteWord(Height);
+    engine.WriteByte(static_cast<uint8_t>(((VideoFlagsDeblocking & 7) << 1) | (VideoFlagsSmoothing ? 1 : 0)));
+    engine.WriteByte(CodecID);
+}
+
 }  // namespace marblewick

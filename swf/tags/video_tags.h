@@ -1,4 +1,5 @@
-// The video tags: VideoFrame, one frame of an embedded video stream.
+// The video tags: DefineVideoStream, the character of an embedded video
+// stream, and VideoFrame, one frame of it.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,25 @@ public:
 
     uint16_t FrameNum = 0;
     uint16_t StreamID = 0;
+};
+
+// The video character: its frame count, picture size, smoothing and codec.
+class TSWFDefineVideoStream : public TSWFObject {
+public:
+    TSWFDefineVideoStream() : TSWFObject(tagDefineVideoStream) {}
+    void Assign(const TBasedSWFObject& source) override;
+    // 6 for Sorenson H.263 and screen video, 8 for the later codecs.
+    uint8_t RequiredVersion() const override { return CodecID <= 3 ? 6 : 8; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+
+    uint16_t CharacterID = 0;
+    uint16_t NumFrames = 0;
+    uint16_t Width = 0;   // pixels
+    uint16_t Height = 0;  // pixels
+    uint8_t VideoFlagsDeblocking = 0;  // 3 bits
+    bool VideoFlagsSmoothing = false;
+    uint8_t CodecID = 0;
 };
 
 }  // namespace marblewick

@@ -3,51 +3,18 @@
 // ink's extent, and the background.
 //
 // usage: node check_render.mjs MOVIE_DIR   (reads MOVIE_DIR/render.json)
-import { createServer } from "node:http";
-import { readFileSync, existsSync, writeFileSync } from "node:fs";
-import { join, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { decodePng, inkBox, pixelAt } from "./png.mjs";
-import { launchBrowser, waitForMovie } from "./browser.mjs";
+import { launchBrowser, startPlayerServer, waitForMovie } from "./browser.mjs";
 
 const dir = process.argv[2];
-const here = dirname(fileURLToPath(import.meta.url));
-const ruffleDir = join(here, "..", "..", "node_modules", "@ruffle-rs", "ruffle");
 const cases = JSON.parse(readFileSync(join(dir, "render.json"), "utf8"));
 
-const types = { ".js": "text/javascript", ".wasm": "application/wasm", ".map": "application/json",
-                ".swf": "application/x-shockwave-flash", ".html": "text/html" };
-const server = createServer((request, response) => {
-  const url = new URL(request.url, "http://localhost");
-  const match = /^\/(ruffle|movies)\/([A-Za-z0-9_.-]+)$/.exec(url.pathname);
-  const page = /^\/page\/([A-Za-z0-9_.-]+)$/.exec(url.pathname);
-  if (page) {
-    const movie = cases.find((c) => c.file === page[1]);
-    response.writeHead(200, { "content-type": "text/html" });
-    response.end(`<!DOCTYPE html><html><body style="margin:0;background:#888">
-<div id="player" style="position:absolute;left:0;top:0;width:${movie.width}px;height:${movie.height}px"></div>
-<script src="/ruffle/ruffle.js"></script><script>
-window.RufflePlayer.config = { publicPath: "/ruffle/", autoplay: "on", splashScreen: false, unmuteOverlay: "hidden", letterbox: "off" };
-const player = window.RufflePlayer.newest().createPlayer();
-player.style.width = "${movie.width}px"; player.style.height = "${movie.height}px"; player.style.display = "block";
-player.addEventListener("loadeddata", () => { document.body.dataset.loaded = "1"; });
-document.getElementById("player").appendChild(player);
-player.load({ url: "/movies/${movie.file}" });
-</script></body></html>`);
-    return;
-  }
-  const file = match ? join(match[1] === "ruffle" ? ruffleDir : dir, match[2]) : null;
-  if (!file || !existsSync(file)) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  const extension = file.slice(file.lastIndexOf("."));
-  response.writeHead(200, { "content-type": types[extension] || "application/octet-stream" });
-  response.end(readFileSync(file));
+const server = await startPlayerServer((name) => {
+  const movie = cases.find((c) => c.file === name);
+  return movie && { path: join(dir, movie.file), width: movie.width, height: movie.height };
 });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const port = server.address().port;
 
 let failures = 0;
 function fail(text) {
@@ -61,7 +28,7 @@ try {
     const page = await browser.context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(String(error)));
-    await page.goto(`http://127.0.0.1:${port}/page/${movie.file}`);
+    await page.goto(server.pageUrl(movie.file));
     try {
       await waitForMovie(page);
     } catch (error) {

@@ -8,10 +8,8 @@
 //
 // usage: node check_scripts.mjs SCRIPT_DIR MARBLEWICK_BINARY
 import { execFileSync } from "node:child_process";
-import { createServer } from "node:http";
 import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { parseSwf } from "swf-parser";
 import { TagType } from "swf-types";
 import { Avm1Parser } from "avm1-parser";
@@ -19,12 +17,10 @@ import { ActionType } from "avm1-types/action-type";
 import { PushValueType } from "avm1-types/push-value-type";
 import { CatchTargetType } from "avm1-types/catch-targets/_type";
 import { GetUrl2Method } from "avm1-types/get-url2-method";
-import { launchBrowser, waitForMovie } from "./browser.mjs";
+import { launchBrowser, startPlayerServer, waitForMovie, watchConsole } from "./browser.mjs";
 import { decodePng, inkBox } from "./png.mjs";
 
 const [dir, marblewick] = process.argv.slice(2);
-const here = dirname(fileURLToPath(import.meta.url));
-const ruffleDir = join(here, "..", "..", "node_modules", "@ruffle-rs", "ruffle");
 const movies = JSON.parse(readFileSync(join(dir, "expected.json"), "utf8"));
 
 let failures = 0;
@@ -134,72 +130,25 @@ for (const movie of movies) {
 
 // --- Ruffle ------------------------------------------------------------------------------
 
-const types = { ".js": "text/javascript", ".wasm": "application/wasm", ".map": "application/json" };
-const server = createServer((request, response) => {
-  const url = new URL(request.url, "http://localhost");
-  const ruffle = /^\/ruffle\/([A-Za-z0-9_.-]+)$/.exec(url.pathname);
-  const movie = /^\/movies\/([A-Za-z0-9_.-]+\.swf)$/.exec(url.pathname);
-  const page = /^\/page\/([A-Za-z0-9_.-]+\.swf)$/.exec(url.pathname);
-  try {
-    if (page) {
-      response.writeHead(200, { "content-type": "text/html" });
-      response.end(`<!DOCTYPE html><html><body style="margin:0;background:#888">
-<div style="position:absolute;left:0;top:0;width:550px;height:400px" id="stage"></div>
-<script src="/ruffle/ruffle.js"></script><script>
-window.RufflePlayer.config = { publicPath: "/ruffle/", autoplay: "on", splashScreen: false,
-  unmuteOverlay: "hidden", letterbox: "off", logLevel: "info" };
-const player = window.RufflePlayer.newest().createPlayer();
-player.style.width = "550px"; player.style.height = "400px"; player.style.display = "block";
-player.addEventListener("loadeddata", () => { document.body.dataset.loaded = "1"; });
-document.getElementById("stage").appendChild(player);
-player.load({ url: "/movies/${page[1]}" });
-</script></body></html>`);
-    } else if (movie) {
-      response.writeHead(200, { "content-type": "application/x-shockwave-flash" });
-      response.end(readFileSync(join(dir, movie[1])));
-    } else if (ruffle) {
-      const name = ruffle[1];
-      response.writeHead(200, { "content-type": types[name.slice(name.lastIndexOf("."))] || "application/octet-stream" });
-      response.end(readFileSync(join(ruffleDir, name)));
-    } else {
-      response.writeHead(url.pathname === "/favicon.ico" ? 204 : 404);
-      response.end();
-    }
-  } catch {
-    response.writeHead(404);
-    response.end();
-  }
+const server = await startPlayerServer((name) => {
+  const movie = movies.find((m) => m.file === name);
+  return movie && { path: join(dir, movie.file), width: 550, height: 400 };
 });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const port = server.address().port;
-
-// A trace line as Ruffle logs it: "%cINFO%c web/src/log_adapter.rs:18%c TEXT color: ...".
-const traceLine = /^%cINFO%c web\/src\/log_adapter\.rs:\d+%c (.*) color: whitesmoke; background: #444 color: gray; font-style: italic color: inherit$/s;
 
 const browser = await launchBrowser();
 try {
   for (const movie of movies) {
     const page = await browser.context.newPage();
-    const traces = [];
-    const problems = [];
-    page.on("console", (message) => {
-      const text = message.text();
-      const trace = traceLine.exec(text);
-      if (trace) traces.push(trace[1]);
-      if (message.type() === "error" || message.type() === "warning" || /(?:^|%c)(?:ERROR|WARN)\b/.test(text)) {
-        problems.push(text);
-      }
-    });
-    page.on("pageerror", (error) => problems.push(String(error)));
-    await page.goto(`http://127.0.0.1:${port}/page/${movie.file}`);
+    const log = watchConsole(page);
+    await page.goto(server.pageUrl(movie.file));
     try {
       await waitForMovie(page);
     } catch {
-      problems.push("the player did not load the movie");
+      log.problems.push("the player did not load the movie");
     }
-    for (let wait = 0; wait < 20 && traces.length < movie.traces.length; wait++) await page.waitForTimeout(250);
-    if (!same(traces, movie.traces)) fail(`${movie.file}: Ruffle traced ${JSON.stringify(traces)}, expected ${JSON.stringify(movie.traces)}`);
-    if (problems.length) fail(`${movie.file}: Ruffle logged ${JSON.stringify(problems)}`);
+    for (let wait = 0; wait < 20 && log.traces.length < movie.traces.length; wait++) await page.waitForTimeout(250);
+    if (!same(log.traces, movie.traces)) fail(`${movie.file}: Ruffle traced ${JSON.stringify(log.traces)}, expected ${JSON.stringify(movie.traces)}`);
+    if (log.problems.length) fail(`${movie.file}: Ruffle logged ${JSON.stringify(log.problems)}`);
     let ink = "";
     if (movie.inkInside) {
       const image = decodePng(await page.screenshot({ clip: { x: 0, y: 0, width: 550, height: 400 } }));
@@ -207,7 +156,7 @@ try {
       if (count < 200) fail(`${movie.file}: ${count} ink pixels in the text field, expected the text the script set`);
       ink = `, ${count} ink pixels in the text field`;
     }
-    console.log(`${movie.file}: Ruffle traced ${traces.length} lines${ink}`);
+    console.log(`${movie.file}: Ruffle traced ${log.traces.length} lines${ink}`);
     await page.close();
   }
 } finally {

@@ -1,0 +1,152 @@
+#include "app/video_command.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "app/command_line.h"
+#include "platform/errors.h"
+#include "swf/movie/flash_movie.h"
+#include "swf/movie/flash_video.h"
+
+namespace marblewick {
+namespace {
+
+constexpr const char* kVideoHelp =
+    "usage: marblewick video INPUT.flv --output OUT.swf [--loop] [--no-sound] [--frame-rate N] [--plain]\n"
+    "                        [--protect] [--password-file FILE]\n"
+    "\n"
+    "Writes a movie (compressed) the size of the video that shows INPUT.flv, one\n"
+    "frame per video frame, the video placed at depth 1 and its MP3 audio as the\n"
+    "movie's stream sound. The frames are copied, never re-encoded: the FLV must\n"
+    "hold Sorenson H.263 or screen video (H.264 cannot be carried in a SWF\n"
+    "VideoFrame) and, unless --no-sound, MP3 audio at 11025, 22050 or 44100 Hz or\n"
+    "none. When the sound outlasts the video, the movie goes on until every\n"
+    "sample is carried.\n"
+    "\n"
+    "  --output FILE     the movie to write (required)\n"
+    "  --loop            the video starts again after its last frame\n"
+    "  --no-sound        leave the audio out\n"
+    "  --frame-rate N    frames per second, above 0 and below 256 (default: the\n"
+    "                    FLV's own, from its metadata or its timestamps; else 12)\n"
+    "  --plain           write an uncompressed (\"FWS\") movie\n";
+
+constexpr const char* kVideoHelpEnd =
+    "  --help            show this help\n"
+    "\n"
+    "Exit codes: 0 written; 1 nothing written (unreadable or malformed FLV, video\n"
+    "or sound SWF cannot carry, bad arguments).\n";
+
+std::string VideoHelp() { return std::string(kVideoHelp) + kProtectHelp + kVideoHelpEnd; }
+
+struct VideoOptions {
+    std::string Input;
+    std::string Output;
+    bool Loop = false;
+    bool NoSound = false;
+    bool Plain = false;
+    float FrameRate = 0;  // 0: the FLV's
+    ProtectOptions Protection;
+};
+
+std::string ParseVideoArgs(const std::vector<std::string>& args, VideoOptions& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (arg == "--output") {
+            if (!TakeValue(args, i, options.Output)) return "--output needs a file name";
+        } else if (arg == "--frame-rate") {
+            if (!TakeValue(args, i, value)) return "--frame-rate needs a number";
+            size_t used = 0;
+            double rate = 0;
+            try {
+                rate = std::stod(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != value.size() || !std::isfinite(rate) || rate <= 0 || rate >= 256 || std::floor(rate * 256) < 1) {
+                return "--frame-rate must be a number above 0 and below 256, not \"" + value + "\"";
+            }
+            options.FrameRate = static_cast<float>(rate);
+        } else if (TakeProtectOption(args, i, options.Protection)) {
+        } else if (arg == "--loop") {
+            options.Loop = true;
+        } else if (arg == "--no-sound") {
+            options.NoSound = true;
+        } else if (arg == "--plain") {
+            options.Plain = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (options.Input.empty()) {
+            options.Input = arg;
+        } else {
+            return "one input file at a time";
+        }
+    }
+    if (options.Input.empty()) return "no input file given";
+    if (options.Output.empty()) return "no output file given (--output OUT.swf)";
+    return {};
+}
+
+}  // namespace
+
+int RunVideo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << VideoHelp();
+            return 0;
+        }
+    }
+    VideoOptions options;
+    if (const std::string problem = ParseVideoArgs(args, options); !problem.empty()) {
+        err << "marblewick video: " << problem << "\n\n" << VideoHelp();
+        return 1;
+    }
+    try {
+        TFlashMovie movie(0, 0, 20, 20, 12.0f);
+        TFlashVideo* video = movie.AddVideo(options.Input);
+        const TFLVSource& source = *video->Source;
+        if (source.VideoFrameCount() == 0) {
+            err << "marblewick video: " << options.Input << ": no video frame\n";
+            return 1;
+        }
+        if (source.Width == 0 || source.Height == 0) {
+            err << "marblewick video: " << options.Input << ": the picture size is stated nowhere\n";
+            return 1;
+        }
+        // The movie takes the video's size and, unless given, its rate.
+        float rate = options.FrameRate;
+        if (rate == 0) rate = source.FrameRate > 0 ? static_cast<float>(source.FrameRate) : 12.0f;
+        movie.SetFrameRate(rate);
+        movie.FrameSize = TRect{0, 0, int32_t{source.Width} * 20, int32_t{source.Height} * 20};
+        movie.SetCompressed(!options.Plain);
+        movie.Protect = options.Protection.Protect;
+        movie.Password = ProtectPassword(options.Protection);
+        const bool withSound = !options.NoSound && source.AudioFormat != 0xFF;
+        TFlashPlaceVideo* place = movie.PlaceVideo(video, 1);
+        place->Loop = options.Loop;
+        place->WithSound = withSound;
+        const uint32_t frames = place->FramesNeeded(movie.GetFrameRate());
+        if (frames > UINT16_MAX) {
+            err << "marblewick video: " << options.Input << " needs " << frames << " frames; a movie holds at most 65535\n";
+            return 1;
+        }
+        movie.ShowFrame(static_cast<uint16_t>(frames));
+        movie.BuildBody();
+        movie.SaveToFile(options.Output);
+        out << "wrote " << options.Output << ": version " << int(movie.Version) << ", " << movie.FrameCount
+            << " frames at " << movie.GetFrameRate() << " per second, " << source.Width << " x " << source.Height
+            << ", " << source.VideoFrameCount() << " video frames";
+        if (withSound) out << ", " << source.AudioFrameCount() << " MP3 frames at " << source.MP3SampleRate() << " Hz";
+        out << "\n";
+        return 0;
+    } catch (const FormatError& error) {
+        err << "marblewick video: " << error.what() << "\n";
+    } catch (const StreamError& error) {
+        err << "marblewick video: " << error.what() << "\n";
+    } catch (const std::invalid_argument& error) {
+        err << "marblewick video: " << error.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace marblewick
