@@ -277,6 +277,16 @@ bool DescribeSoundTag(const TSWFObject& tag, Json& out) {
         out["DataSize"] = block->DataSize;
         return true;
     }
+    if (const auto* stream = dynamic_cast<const TSWFDefineVideoStream*>(&tag)) {
+        out["CharacterID"] = stream->CharacterID;
+        out["NumFrames"] = stream->NumFrames;
+        out["Width"] = stream->Width;
+        out["Height"] = stream->Height;
+        out["VideoFlagsDeblocking"] = stream->VideoFlagsDeblocking;
+        out["VideoFlagsSmoothing"] = stream->VideoFlagsSmoothing;
+        out["CodecID"] = stream->CodecID;
+        return true;
+    }
     if (const auto* frame = dynamic_cast<const TSWFVideoFrame*>(&tag)) {
         out["StreamID"] = frame->StreamID;
         out["FrameNum"] = frame->FrameNum;
