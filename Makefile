@@ -7,7 +7,10 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-asan
 PORT ?= 8080
 
-.PHONY: all setup build demo serve test test-normal test-sanitize bench clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all setup build demo serve test test-normal test-sanitize bench fuzz clean
 
 all: build
 
@@ -41,8 +44,16 @@ test-sanitize: setup
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS each (clang, libFuzzer, ASan + UBSan);
+# fails on any finding, which is kept in $(FUZZ_BUILD)/findings.
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARBLEWICK_FUZZ=ON \
+		-DMARBLEWICK_SANITIZE=ON -DMARBLEWICK_BENCHMARKS=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	./scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -3,7 +3,7 @@
 #include "app/tag_fields.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
-#include "swf/core/swf_file_reader.h"
+#include "swf/tags/swf_file_reader.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/tag_factory.h"
 
@@ -24,9 +24,14 @@ constexpr const char* kDumpHelp =
     "A malformed tag body is reported with its tag code, offset and what was wrong,\n"
     "and dumping goes on with the next record.\n"
     "\n"
+    "Each record is printed as it is read (JSON too), so memory is bounded by the\n"
+    "largest record and its description, never by the number of records. A\n"
+    "compressed file is inflated only as far as its FileLength says.\n"
+    "\n"
     "Exit codes: 0 every record read cleanly; 1 the file could not be read (missing\n"
-    "file, bad signature, header cut short, corrupt compressed data); 2 the file was\n"
-    "walked but the report lists problems.\n";
+    "or not a regular file, bad signature, header cut short, compressed data that\n"
+    "is corrupt or cut short, found on the way: the records before it are shown);\n"
+    "2 the file was walked but the report lists problems.\n";
 
 // What the walk remembers from one tag for the tags after it.
 struct WalkContext {
@@ -62,47 +67,134 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
     return entry;
 }
 
+// The text form: header lines, then each record as it comes.
+class TextSink : public DumpSink {
+public:
+    TextSink(std::ostream& out, const std::string& path) : out_(out), path_(path) {}
+    void Header(const Json& fields) override {
+        out_ << "File: " << path_ << "\n";
+        WriteJsonAsText(out_, fields);
+    }
+    void Tag(const Json& tag) override {
+        if (count_ == 0) out_ << "Tags:\n";
+        WriteJsonMemberAsText(out_, "[" + std::to_string(count_++) + "]", tag, 2);
+    }
+    void Finish(const Json& notes, const Json& errors) override {
+        if (count_ == 0) out_ << "Tags: (none)\n";
+        WriteJsonAsText(out_, Json{{"Notes", notes}, {"Errors", errors}});
+    }
+
+private:
+    std::ostream& out_;
+    std::string path_;
+    size_t count_ = 0;
+};
+
+// The JSON form, written as it goes: one document in the end.
+class JsonSink : public DumpSink {
+public:
+    JsonSink(std::ostream& out, const std::string& path) : out_(out), path_(path) {}
+    void Header(const Json& fields) override {
+        out_ << "{\n  \"File\": " << Dump(Json(path_), 2);
+        for (const auto& [key, value] : fields.items()) out_ << ",\n  " << Dump(Json(key), 2) << ": " << Dump(value, 2);
+        out_ << ",\n  \"Tags\": [";
+    }
+    void Tag(const Json& tag) override { out_ << (count_++ ? ",\n    " : "\n    ") << Dump(tag, 4); }
+    void Finish(const Json& notes, const Json& errors) override {
+        out_ << (count_ ? "\n  ]" : "]") << ",\n  \"Notes\": " << Dump(notes, 2) << ",\n  \"Errors\": " << Dump(errors, 2)
+             << "\n}\n";
+    }
+
+private:
+    // value as indented JSON whose lines after the first start at `indent`.
+    static std::string Dump(const Json& value, int indent) {
+        std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+        std::string out;
+        for (char c : text) {
+            out += c;
+            if (c == '\n') out.append(static_cast<size_t>(indent), ' ');
+        }
+        return out;
+    }
+
+    std::ostream& out_;
+    std::string path_;
+    size_t count_ = 0;
+};
+
+// Gathers the report into one document.
+class CollectSink : public DumpSink {
+public:
+    explicit CollectSink(Json& report) : report_(report) {}
+    void Header(const Json& fields) override {
+        report_ = fields;
+        report_["Tags"] = Json::array();
+    }
+    void Tag(const Json& tag) override { report_["Tags"].push_back(tag); }
+    void Finish(const Json& notes, const Json& errors) override {
+        report_["Notes"] = notes;
+        report_["Errors"] = errors;
+    }
+
+private:
+    Json& report_;
+};
+
 }  // namespace
 
-Json DumpSwf(std::span<const uint8_t> file, bool detailed, bool& hadProblems) {
-    SwfFileImage image = ReadSwfFile(file);
-    Json report;
-    report["Signature"] = std::string(image.Signature.begin(), image.Signature.end());
-    report["Version"] = image.Version;
-    report["FileLength"] = image.FileLength;
-    report["FrameSize"] = DescribeRect(image.FrameSize);
-    report["FrameRate"] = Fixed8ToFloat(image.FrameRate);
-    report["FrameCount"] = image.FrameCount;
-
+DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
+    SwfFileReader reader(file);
+    sink.Header(Json{{"Signature", std::string(reader.Signature.begin(), reader.Signature.end())},
+                     {"Version", reader.Version},
+                     {"FileLength", reader.FileLength},
+                     {"FrameSize", DescribeRect(reader.FrameSize)},
+                     {"FrameRate", Fixed8ToFloat(reader.FrameRate)},
+                     {"FrameCount", reader.FrameCount}});
     Json notes = Json::array();
-    for (const auto& note : image.Notes) notes.push_back(note);
-    Json tags = Json::array();
     Json errors = Json::array();
-    hadProblems = !image.Notes.empty();
-
-    RecordWalker walker(image.Bytes, image.BodyOffset);
+    bool problems = false;
+    bool fatal = false;
+    const DescribeOptions options{reader.Version, detailed};
+    WalkContext context;
     TagRecord record;
     try {
-        const DescribeOptions options{image.Version, detailed};
-        WalkContext context;
-        while (walker.Next(record)) tags.push_back(DescribeRecord(record, options, context, hadProblems, errors));
-        if (!walker.SawEnd()) {
-            notes.push_back("the records end without an End tag");
-            hadProblems = true;
-        } else if (walker.Position() < image.Bytes.size()) {
-            notes.push_back(std::to_string(image.Bytes.size() - walker.Position()) +
-                            " bytes follow the End tag");
-        }
+        while (reader.Next(record)) sink.Tag(DescribeRecord(record, options, context, problems, errors));
+        for (const auto& note : reader.Finish()) notes.push_back(note);
+        problems = problems || !notes.empty();
+        fatal = reader.CutShort();
     } catch (const FormatError& error) {
-        Json entry{{"Offset", error.Offset().value_or(walker.Position())}};
+        Json entry{{"Offset", error.Offset().value_or(reader.Position())}};
         if (error.TagCode()) entry["TagID"] = *error.TagCode();
-        entry["Message"] = error.Reason() + "; the records after it cannot be found";
+        entry["Message"] = error.Reason() + (reader.CorruptData() ? "" : "; the records after it cannot be found");
         errors.push_back(entry);
-        hadProblems = true;
+        problems = true;
+        fatal = reader.CorruptData();
+        if (!fatal) {
+            // What the header says against the data still counts.
+            try {
+                for (const auto& note : reader.Finish()) notes.push_back(note);
+                fatal = reader.CutShort();
+            } catch (const FormatError&) {
+                fatal = true;
+            }
+        }
     }
-    report["Tags"] = tags;
-    report["Notes"] = notes;
-    report["Errors"] = errors;
+    sink.Finish(notes, errors);
+    return fatal ? dumpFatal : problems ? dumpWithProblems : dumpClean;
+}
+
+Json DumpSwf(std::span<const uint8_t> file, bool detailed, bool& hadProblems) {
+    ReadView view(file);
+    Json report;
+    CollectSink sink(report);
+    const DumpResult result = DumpSwf(view, detailed, sink);
+    if (result == dumpFatal) {
+        const Json& errors = report["Errors"];
+        const Json& notes = report["Notes"];
+        throw FormatError(!errors.empty() ? errors.back()["Message"].get<std::string>()
+                                          : notes.back().get<std::string>());
+    }
+    hadProblems = result == dumpWithProblems;
     return report;
 }
 
@@ -131,19 +223,12 @@ int RunDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return dumpFatal;
     }
     try {
-        const std::vector<uint8_t> bytes = ReadWholeFile(path);
-        bool problems = false;
-        Json report = DumpSwf(bytes, json, problems);
-        if (json) {
-            Json document;
-            document["File"] = path;
-            for (auto& [key, value] : report.items()) document[key] = value;
-            out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-        } else {
-            out << "File: " << path << "\n";
-            WriteJsonAsText(out, report);
-        }
-        return problems ? dumpWithProblems : dumpClean;
+        FileStream file = FileStream::OpenRead(path);
+        TextSink text(out, path);
+        JsonSink document(out, path);
+        const DumpResult result = DumpSwf(file, json, json ? static_cast<DumpSink&>(document) : text);
+        if (result == dumpFatal) err << "marblewick dump: " << path << ": the compressed data is corrupt or cut short\n";
+        return result;
     } catch (const FormatError& error) {
         err << "marblewick dump: " << path << ": " << error.what() << "\n";
     } catch (const StreamError& error) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/json_text.h"
+#include "platform/byte_stream.h"
 
 namespace marblewick {
 
@@ -16,8 +17,25 @@ namespace marblewick {
 // some records or the header fields were malformed, as the report says.
 enum DumpResult { dumpClean = 0, dumpFatal = 1, dumpWithProblems = 2 };
 
-// The report of a file's bytes; detailed lists every shape record. Throws
-// FormatError when the file cannot be read at all.
+// Where a dump goes, piece by piece as the file is read: the header fields,
+// then each record, then the notes and errors.
+class DumpSink {
+public:
+    virtual ~DumpSink() = default;
+    virtual void Header(const Json& fields) = 0;
+    virtual void Tag(const Json& tag) = 0;
+    virtual void Finish(const Json& notes, const Json& errors) = 0;
+};
+
+// Dumps the file record by record into sink, holding one record at a time;
+// detailed lists every shape record. Returns dumpClean, dumpWithProblems, or
+// dumpFatal when the compressed data turns out corrupt or cut short on the
+// way (the sink is finished with the error). Throws FormatError when not
+// even the header can be read.
+DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink);
+
+// The whole report as one document, for files small enough to hold it.
+// Throws FormatError when the file cannot be read at all.
 Json DumpSwf(std::span<const uint8_t> file, bool detailed, bool& hadProblems);
 
 int RunDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -57,6 +57,10 @@ void Write(std::ostream& out, const Json& value, int indent) {
 
 void WriteJsonAsText(std::ostream& out, const Json& value) { Write(out, value, 0); }
 
+void WriteJsonMemberAsText(std::ostream& out, const std::string& key, const Json& value, int indent) {
+    WriteMember(out, key, value, indent);
+}
+
 std::string AnsiForJson(const std::string& text) { return AnsiToUtf8(text); }
 
 }  // namespace marblewick

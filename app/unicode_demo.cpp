@@ -16,7 +16,7 @@ namespace {
 class PrivateFont {
 public:
     explicit PrivateFont(const std::string& path) : path_(path) {
-        registered_ = !path.empty() && FileExists(path) && FontEngine::Instance().RegisterPrivateFont(path);
+        registered_ = !path.empty() && IsRegularFile(path) && FontEngine::Instance().RegisterPrivateFont(path);
     }
     ~PrivateFont() {
         if (registered_) FontEngine::Instance().RemovePrivateFont(path_);

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/dump_command.h"
-#include "swf/core/swf_file_reader.h"
+#include "swf/tags/swf_file_reader.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/tag_factory.h"

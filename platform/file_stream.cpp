@@ -41,7 +41,8 @@ FileStream::FileStream(int fd, const std::string& path, bool writable) : path_(p
 }
 
 FileStream FileStream::OpenRead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so that a FIFO or a device is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) ThrowErrno("cannot open", path, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -52,6 +53,12 @@ FileStream FileStream::OpenRead(const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         throw StreamError("\"" + path + "\" is not a regular file");
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno("cannot read", path, err);
     }
     return FileStream(fd, path, false);
 }
@@ -136,6 +143,11 @@ void ReplaceFile(const std::string& path, const std::function<void(ByteStream&)>
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace marblewick

@@ -51,5 +51,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void ReplaceFile(const std::string& path, const std::function<void(ByteStream&)>& write);
 
 bool FileExists(const std::string& path);
+// True for an existing regular file (not a FIFO, device or folder).
+bool IsRegularFile(const std::string& path);
 
 }  // namespace marblewick

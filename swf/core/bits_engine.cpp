@@ -1,5 +1,9 @@
 #include "swf/core/bits_engine.h"
 
+#include <string>
+
+#include <stdexcept>
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,8 +86,23 @@ void TBitsEngine::WriteRGBA(TSWFRGBAValue color) {
     Stream.Write(out, 4);
 }
 
+namespace {
+
+// A field width that its size field can state; a record that needs more
+// would be read back as other values, so it is refused.
+int Width(int bits, int sizeFieldBits, const char* record) {
+    const int most = (1 << sizeFieldBits) - 1;
+    if (bits > most) {
+        throw std::invalid_argument(std::string("a ") + record + " value needs " + std::to_string(bits) +
+                                    " bits; its size field states at most " + std::to_string(most));
+    }
+    return bits;
+}
+
+}  // namespace
+
 void TBitsEngine::WriteRect(const TSWFRectRec& rect) {
-    const int n = SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax));
+    const int n = Width(SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax)), 5, "RECT");
     WriteBits(n, 5);
     WriteBits(rect.Xmin, n);
     WriteBits(rect.Xmax, n);
@@ -97,19 +116,19 @@ void TBitsEngine::WriteRect(const TRect& rect) { WriteRect(RectToSWFRect(rect, f
 void TBitsEngine::WriteMatrix(const TSWFMatrixRec& matrix) {
     WriteBit(matrix.HasScale);
     if (matrix.HasScale) {
-        const int n = SignedBitCount(MaxAbs(matrix.ScaleX, matrix.ScaleY));
+        const int n = Width(SignedBitCount(MaxAbs(matrix.ScaleX, matrix.ScaleY)), 5, "MATRIX scale");
         WriteBits(n, 5);
         WriteBits(matrix.ScaleX, n);
         WriteBits(matrix.ScaleY, n);
     }
     WriteBit(matrix.HasRotate);
     if (matrix.HasRotate) {
-        const int n = SignedBitCount(MaxAbs(matrix.RotateSkew0, matrix.RotateSkew1));
+        const int n = Width(SignedBitCount(MaxAbs(matrix.RotateSkew0, matrix.RotateSkew1)), 5, "MATRIX rotation");
         WriteBits(n, 5);
         WriteBits(matrix.RotateSkew0, n);
         WriteBits(matrix.RotateSkew1, n);
     }
-    const int n = SignedBitCount(MaxAbs(matrix.TranslateX, matrix.TranslateY));
+    const int n = Width(SignedBitCount(MaxAbs(matrix.TranslateX, matrix.TranslateY)), 5, "MATRIX translation");
     WriteBits(n, 5);
     if (n > 0) {
         WriteBits(matrix.TranslateX, n);
@@ -124,7 +143,7 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& t) {
     const int g = t.HasMult
                       ? SignedBitCount(MaxAbs(t.RedMult, t.GreenMult, t.BlueMult, t.AlphaMult * alpha))
                       : 0;
-    const int n = std::max(f, g);
+    const int n = Width(std::max(f, g), 4, "CXFORM");
     WriteBit(t.HasAdd);
     WriteBit(t.HasMult);
     if (t.HasAdd || t.HasMult) {

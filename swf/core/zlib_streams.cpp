@@ -118,4 +118,72 @@ InflateResult Inflate(std::span<const uint8_t> input, size_t limit) {
     }
 }
 
+InflateStream::InflateStream(ByteStream& input, uint64_t limit)
+    : input_(input), zs_(std::make_unique<z_stream_s>()), in_(kPiece), limit_(limit) {
+    *zs_ = z_stream{};
+    if (inflateInit(zs_.get()) != Z_OK) throw StreamError("cannot start zlib decompression");
+}
+
+InflateStream::~InflateStream() { inflateEnd(zs_.get()); }
+
+size_t InflateStream::Produce(uint8_t* out, size_t room) {
+    size_t produced = 0;
+    while (produced < room && !complete_) {
+        if (zs_->avail_in == 0 && !inputEnded_) {
+            const size_t got = input_.ReadSome(in_.data(), in_.size());
+            if (got == 0) inputEnded_ = true;
+            zs_->next_in = in_.data();
+            zs_->avail_in = static_cast<uInt>(got);
+        }
+        zs_->next_out = out + produced;
+        zs_->avail_out = static_cast<uInt>(std::min<size_t>(room - produced, 1u << 30));
+        const uInt before = zs_->avail_out;
+        const uInt inBefore = zs_->avail_in;
+        const int code = inflate(zs_.get(), Z_NO_FLUSH);
+        produced += before - zs_->avail_out;
+        if (code == Z_STREAM_END) {
+            complete_ = true;
+            break;
+        }
+        if (code == Z_DATA_ERROR || code == Z_NEED_DICT) {
+            throw FormatError(std::string("corrupt zlib data") + (zs_->msg ? std::string(": ") + zs_->msg : ""),
+                              std::nullopt, std::nullopt);
+        }
+        if (code == Z_MEM_ERROR) throw StreamError("out of memory while decompressing");
+        // No progress with no more input: the stream is cut short.
+        if (before == zs_->avail_out && inBefore == zs_->avail_in && inputEnded_) break;
+    }
+    return produced;
+}
+
+size_t InflateStream::ReadSome(void* buffer, size_t count) {
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(count, limit_ - delivered_));
+    if (room == 0) return 0;
+    const size_t produced = Produce(static_cast<uint8_t*>(buffer), room);
+    delivered_ += produced;
+    return produced;
+}
+
+void InflateStream::Write(const void*, size_t) { throw StreamError("an inflating stream cannot be written"); }
+
+void InflateStream::Seek(uint64_t position) {
+    if (position < delivered_) throw StreamError("an inflating stream cannot seek backwards");
+    std::vector<uint8_t> skip(kPiece);
+    while (delivered_ < position) {
+        const size_t got = ReadSome(skip.data(), static_cast<size_t>(std::min<uint64_t>(skip.size(), position - delivered_)));
+        if (got == 0) throw FormatError("the compressed data ends before position " + std::to_string(position));
+    }
+}
+
+bool InflateStream::HoldsMoreThanLimit() {
+    if (complete_) return false;
+    uint8_t one = 0;
+    return Produce(&one, 1) > 0;
+}
+
+uint64_t InflateStream::TrailingInput() const {
+    const uint64_t unread = input_.Size() > input_.Position() ? input_.Size() - input_.Position() : 0;
+    return unread + zs_->avail_in;
+}
+
 }  // namespace marblewick

@@ -50,6 +50,43 @@ struct InflateResult {
     size_t trailingInput = 0;       // input bytes left after the end of the stream
 };
 
+// A read-only stream of what one zlib stream inflates to, read from another
+// stream as it is asked for: memory stays at two fixed buffers whatever the
+// size of the data. Reading stops at `limit` bytes of output.
+class InflateStream : public ByteStream {
+public:
+    InflateStream(ByteStream& input, uint64_t limit);
+    ~InflateStream() override;
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+
+    // Corrupt data throws FormatError.
+    size_t ReadSome(void* buffer, size_t count) override;
+    void Write(const void* data, size_t count) override;  // throws StreamError
+    uint64_t Position() const override { return delivered_; }
+    void Seek(uint64_t position) override;  // forward only, by reading; throws StreamError backwards
+    uint64_t Size() const override { return limit_; }
+
+    // The zlib stream has ended properly.
+    bool Complete() const { return complete_; }
+    // After the limit was reached: whether the stream holds more output.
+    // Inflates at most one more byte to tell.
+    bool HoldsMoreThanLimit();
+    // Input bytes after the end of the zlib stream (once Complete()).
+    uint64_t TrailingInput() const;
+
+private:
+    size_t Produce(uint8_t* out, size_t room);
+
+    ByteStream& input_;  // not owned
+    std::unique_ptr<z_stream_s> zs_;
+    std::vector<uint8_t> in_;
+    uint64_t limit_;
+    uint64_t delivered_ = 0;
+    bool complete_ = false;
+    bool inputEnded_ = false;
+};
+
 // Inflates one zlib stream, keeping at most limit bytes of its output and
 // counting the rest. Memory grows with the output actually kept, never with
 // the limit. A corrupt stream throws FormatError; a stream cut short returns

@@ -61,6 +61,15 @@ void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bo
     } else {
         for (auto& record : glyph) {
             if (auto* change = dynamic_cast<TSWFStyleChangeRecord*>(record.get())) {
+                // A glyph's records index one fill style in 1 bit and no line
+                // style: anything else would be read back as other records.
+                if (change->StateNewStyles) {
+                    throw std::invalid_argument("a glyph cannot carry style arrays: its records have no room for them");
+                }
+                if ((change->StateFillStyle0 && change->Fill0Id > 1) || (change->StateFillStyle1 && change->Fill1Id > 1) ||
+                    (change->StateLineStyle && change->LineId > 0 && !selectFill1)) {
+                    throw std::invalid_argument("a glyph selects fill style 0 or 1 and no line style");
+                }
                 change->FillBits = 1;
                 change->LineBits = 0;
                 if (selectFill1) {
@@ -234,17 +243,29 @@ void TSWFDefineFont2::ReadBody(TBitsEngine& engine) {
     offsets.reserve(glyphs + 1u);
     for (size_t i = 0; i <= glyphs; ++i) offsets.push_back(ReadSized(engine, wide));
 
-    // Glyphs may not overlap, so reading them costs no more than the body.
+    // Glyphs may not overlap, so reading them costs no more than the body;
+    // a glyph at the offset of the glyph before it (an empty glyph used
+    // twice) is that glyph again, shared, not read again.
     uint64_t previousEnd = stream.Position();
+    uint64_t previousAt = 0;
     for (size_t i = 0; i < glyphs; ++i) {
         const uint64_t at = tableStart + offsets[i];
-        if (at < previousEnd || at >= bodyEnd) {
+        if (i > 0 && at == previousAt) {
+            LendGlyph(*GlyphShapeTable.back());
+            continue;
+        }
+        if (at >= bodyEnd) {
             throw FormatError("DefineFont2: glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
-                              " lies outside the glyph area of the body");
+                              " lies outside the body");
+        }
+        if (at < previousEnd) {
+            throw FormatError("DefineFont2: glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
+                              " lies inside the glyph before it or the offset table");
         }
         stream.Seek(at);
         ReadGlyph(engine);
         previousEnd = stream.Position();
+        previousAt = at;
     }
     for (size_t i = 0; i < glyphs; ++i) CodeTable.push_back(ReadCode(engine, FontFlagsWideCodes));
     if (FontFlagsHasLayout) {

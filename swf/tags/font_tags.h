@@ -74,7 +74,10 @@ public:
     std::string FontName;  // Windows-1252 bytes as held; as read, the bytes stored
     uint16_t KerningCount = 0;
     uint8_t LanguageCode = 0;
-    uint8_t SWFVersion = 6;
+    // The version of the file it is written to: from 6 on the name is
+    // written as UTF-8. 0 (the default) writes the name as held, so a font
+    // read from a file is written back as it was.
+    uint8_t SWFVersion = 0;
 };
 
 }  // namespace marblewick

@@ -1,6 +1,7 @@
 #include "swf/tags/place_object.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "platform/byte_stream.h"
@@ -131,6 +132,18 @@ void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
         engine.WriteWord(0);
         WriteClipEventFlags(engine, actions.AllEventFlags, SWFVersion);
         for (auto& record : actions.ClipActionRecords) {
+            // Flags that come out as 0 read as the end of the records: every
+            // record after would be lost.
+            const TSWFClipEvents written = SWFVersion >= 6 ? record->EventFlags : record->EventFlags & 0xFFFF;
+            if (written == 0) {
+                throw std::invalid_argument(
+                    "a clip action record without events" +
+                    std::string(record->EventFlags ? " that a version-" + std::to_string(SWFVersion) +
+                                                         " file can state (key press and the events after it need "
+                                                         "version 6)"
+                                                   : "") +
+                    " would end the records");
+            }
             WriteClipEventFlags(engine, record->EventFlags, SWFVersion);
             ByteStream& stream = engine.Stream;
             const uint64_t sizeAt = stream.Position();

@@ -1,5 +1,9 @@
 #include "swf/tags/text_tags.h"
 
+#include <string>
+
+#include "platform/errors.h"
+
 namespace marblewick {
 
 TSWFRGBA& TSWFTextRecord::GetTextColor() {
@@ -87,6 +91,9 @@ void TSWFDefineText::ReadBody(TBitsEngine& engine) {
     GlyphBits = engine.ReadByte();
     AdvanceBits = engine.ReadByte();
     // Each record takes at least one byte, so the loop ends with the body.
+    // Entries of 0 bits cost no data; a budget of eight entries per body byte
+    // keeps what is held proportional to the input.
+    uint64_t budget = uint64_t{BodySize} * 8;
     for (;;) {
         const uint8_t flags = engine.ReadByte();
         if (flags == 0) break;
@@ -104,6 +111,11 @@ void TSWFDefineText::ReadBody(TBitsEngine& engine) {
         if (flags & 0x02) record->SetYOffset(static_cast<int16_t>(engine.ReadWord()));
         if (flags & 0x08) record->SetTextHeight(engine.ReadWord());
         const uint8_t count = engine.ReadByte();
+        if (count > budget) {
+            throw FormatError("the text records hold more glyph entries than a body of " + std::to_string(BodySize) +
+                              " bytes can carry");
+        }
+        budget -= count;
         for (uint8_t i = 0; i < count; ++i) {
             TSWFGlyphEntry entry;
             entry.GlyphIndex = static_cast<uint16_t>(engine.ReadBits(GlyphBits));

@@ -93,8 +93,9 @@ TEST(Dump, SoundBlocksAreReadAsTheirHeadSays) {
 TEST(Dump, FatalInputs) {
     const auto good = SampleMovie(false);
     auto corrupt = SampleMovie(true);
-    corrupt[12] ^= 0xFF;
-    corrupt[13] ^= 0xFF;
+    corrupt[8] ^= 0xFF;  // the zlib header: corrupt from the first byte
+    // (Corruption that zlib finds only past FileLength is not looked for:
+    // nothing beyond FileLength is inflated.)
     auto truncatedZlib = SampleMovie(true);
     truncatedZlib.resize(truncatedZlib.size() - 6);
     const std::vector<std::vector<uint8_t>> cases = {
@@ -245,6 +246,41 @@ TEST_F(DumpCommandTest, ExitCodesAndMessages) {
     cut.resize(cut.size() - 4);
     EXPECT_EQ(Run({Write("cut.swf", cut), "--json"}), dumpWithProblems);
     EXPECT_FALSE(Json::parse(out_.str())["Notes"].empty());  // no End tag
+}
+
+// A hundred thousand records stream out as they are read, in both forms,
+// and the JSON form is one document.
+TEST_F(DumpCommandTest, ManyRecordsStreamOut) {
+    auto bytes = SampleMovie(false);
+    bytes.resize(bytes.size() - 2);  // without the End tag
+    for (int i = 0; i < 100000; ++i) bytes.insert(bytes.end(), {0x40, 0x00});
+    bytes.insert(bytes.end(), {0x00, 0x00});
+    const uint32_t length = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+    const auto path = Write("many.swf", bytes);
+    EXPECT_EQ(Run({path, "--json"}), dumpClean);
+    const Json report = Json::parse(out_.str());
+    EXPECT_EQ(report["Tags"].size(), 100005u);
+    EXPECT_EQ(report["File"], path);
+    EXPECT_EQ(Run({path}), dumpClean);
+    EXPECT_NE(out_.str().find("  [100004]: {Offset: "), std::string::npos);
+}
+
+// A zlib stream that goes on past FileLength is inflated only that far.
+TEST(Dump, CompressedDataPastFileLengthIsNotInflated) {
+    const auto plain = SampleMovie(false);
+    std::vector<uint8_t> body(plain.begin() + 8, plain.end());
+    body.resize(body.size() + 50'000'000, 0);
+    std::vector<uint8_t> bytes = {'C', 'W', 'S', 6};
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(plain.size() >> (8 * i)));
+    const auto packed = Deflated(body);
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    bool problems = false;
+    const Json report = DumpSwf(bytes, false, problems);
+    EXPECT_TRUE(problems);
+    EXPECT_EQ(report["Tags"].size(), 5u);
+    ASSERT_EQ(report["Notes"].size(), 1u);
+    EXPECT_NE(report["Notes"][0].get<std::string>().find("more than FileLength"), std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_stream.h"
-#include "swf/core/swf_file_reader.h"
+#include "swf/tags/swf_file_reader.h"
 #include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/tag_factory.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "swf/core/swf_file_reader.h"
+#include "swf/tags/swf_file_reader.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/movie/flash_text.h"
 #include "swf/tags/font_tags.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "swf/core/swf_file_reader.h"
+#include "swf/tags/swf_file_reader.h"
 #include "swf/tags/frame_tags.h"
 #include "test_support.h"
 

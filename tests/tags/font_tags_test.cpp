@@ -106,8 +106,7 @@ TEST(DefineFont2, LayoutRoundTrip) {
     EXPECT_EQ(read.KerningTable[0].Adjustment, -40);
     EXPECT_EQ(read.FontBoundsTable[0].ToRec(), (TSWFRectRec{0, 500, -700, 10}));
     EXPECT_EQ(read.FontName, "Caf\xC3\xA9");  // the bytes as stored
-    read.FontName = font.FontName;
-    EXPECT_EQ(ToHex(Body(read)), ToHex(body));
+    EXPECT_EQ(ToHex(Body(read)), ToHex(body));  // and written back as they were
     TSWFDefineFont2 copy;
     copy.Assign(font);
     EXPECT_EQ(ToHex(Body(copy)), ToHex(body));

@@ -1,0 +1,50 @@
+// The action list reader, parsed with its label pass. A list that reads
+// cleanly is written again and must read back to the same actions.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+#include "app/action_fields.h"
+#include "fuzz_support.h"
+#include "platform/byte_stream.h"
+#include "platform/errors.h"
+#include "swf/actions/offset_marker.h"
+#include "swf/tags/do_action.h"
+
+using namespace marblewick;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> body(data, size);
+    // Raw: the body as one block of bytes, written back as it was.
+    TSWFDoAction raw;
+    try {
+        ReadTagBody(raw, body);
+    } catch (const FormatError&) {
+    }
+
+    TSWFDoAction parsed;
+    parsed.ParseActions = true;
+    try {
+        ReadTagBody(parsed, body);
+    } catch (const FormatError&) {
+        return 0;
+    }
+    const Json first = DescribeActions(parsed.Actions(), 6);
+    MemoryStream written;
+    TBitsEngine engine(written);
+    try {
+        WriteActionList(engine, parsed.Actions());
+    } catch (const std::invalid_argument&) {
+        return 0;
+    }
+    engine.WriteByte(0);
+    TSWFDoAction again;
+    again.ParseActions = true;
+    try {
+        ReadTagBody(again, written.View());
+    } catch (const FormatError&) {
+        fuzz::Require(false, "an action list the library wrote does not read back");
+    }
+    fuzz::Require(first == DescribeActions(again.Actions(), 6), "an action list written again reads back otherwise");
+    return 0;
+}

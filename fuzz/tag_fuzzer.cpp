@@ -1,0 +1,56 @@
+// Every tag reader through the tag factory. The first two bytes choose the
+// tag code and the file version; the rest is the body. A body that reads
+// cleanly is written again (unless the writer refuses it as unwritable) and
+// must read back to the same fields.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+#include "app/tag_fields.h"
+#include "fuzz_support.h"
+#include "platform/byte_stream.h"
+#include "platform/errors.h"
+#include "swf/tags/tag_factory.h"
+
+using namespace marblewick;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    static const uint16_t codes[] = {tagShowFrame, tagSetBackgroundColor, tagDefineFont, tagDefineText,
+                                     tagDoAction, tagDefineSound, tagStartSound, tagSoundStreamHead,
+                                     tagSoundStreamBlock, tagProtect, tagPlaceObject2, tagDefineText2,
+                                     tagDefineEditText, tagFrameLabel, tagSoundStreamHead2, tagDefineFont2,
+                                     tagDefineVideoStream, tagVideoFrame};
+    const uint16_t code = codes[data[0] % (sizeof codes / sizeof codes[0])];
+    const uint8_t version = static_cast<uint8_t>(1 + data[1] % 10);
+    const std::span<const uint8_t> body(data + 2, size - 2);
+    auto tag = CreateTagForReading(code, version);
+    try {
+        ReadTagBody(*tag, body);
+    } catch (const FormatError&) {
+        return 0;
+    }
+    const DescribeOptions options{version, true};
+    Json first;
+    DescribeTagFields(*tag, first, options);
+
+    MemoryStream written;
+    TBitsEngine engine(written);
+    try {
+        tag->WriteBody(engine);
+    } catch (const std::invalid_argument&) {
+        return 0;  // refused as unwritable: nothing written that no reader can read
+    } catch (const std::length_error&) {
+        return 0;
+    }
+    auto again = CreateTagForReading(code, version);
+    try {
+        ReadTagBody(*again, written.View());
+    } catch (const FormatError& error) {
+        fuzz::Require(false, "a body the library wrote does not read back");
+    }
+    Json second;
+    DescribeTagFields(*again, second, options);
+    fuzz::Require(first == second, "a body written again reads back to other fields");
+    return 0;
+}
