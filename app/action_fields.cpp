@@ -92,6 +92,7 @@ public:
             return out;
         }
         if (code >= 0x80) out["BodyLength"] = action.BodyLength;
+        if (!action.TrailingBytes.empty()) out["TrailingBytes"] = HexBytes(action.TrailingBytes);
         if (const auto* push = dynamic_cast<const TSWFActionPush*>(&action)) {
             Json values = Json::array();
             for (const auto& info : push->Values) values.push_back(PushValue(info));

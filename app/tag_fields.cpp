@@ -266,7 +266,7 @@ bool DescribeSoundTag(const TSWFObject& tag, Json& out) {
         DescribeSoundFormat(out, "StreamSound", head->StreamSoundCompression, head->StreamSoundRate,
                             head->StreamSoundSize, head->StreamSoundType);
         out["StreamSoundSampleCount"] = head->StreamSoundSampleCount;
-        if (head->StreamSoundCompression == soundMP3 && head->BodySize > 4) out["LatencySeek"] = head->LatencySeek;
+        if (head->StreamSoundCompression == soundMP3 && head->HasLatencySeek) out["LatencySeek"] = head->LatencySeek;
         return true;
     }
     if (const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(&tag)) {
@@ -366,7 +366,7 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
         return true;
     }
     if (const auto* protect = dynamic_cast<const TSWFProtect*>(&tag)) {
-        if (protect->BodySize > 0) out["PasswordHash"] = AnsiForJson(protect->PasswordHash);
+        if (!protect->PasswordHash.empty()) out["PasswordHash"] = AnsiForJson(protect->PasswordHash);
         return true;
     }
     if (const auto* script = dynamic_cast<const TSWFDoAction*>(&tag)) {

@@ -1,5 +1,7 @@
 // The action list reader, parsed with its label pass. A list that reads
-// cleanly is written again and must read back to the same actions.
+// cleanly is written again and must read back to the same actions (their
+// body lengths aside: a WaitForFrame2 read without its skip count is written
+// with it), and writing that again must give the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include "swf/tags/do_action.h"
 
 using namespace marblewick;
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> body(data, size);
@@ -45,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const FormatError&) {
         fuzz::Require(false, "an action list the library wrote does not read back");
     }
-    fuzz::Require(first == DescribeActions(again.Actions(), 6), "an action list written again reads back otherwise");
+    fuzz::RequireSame(fuzz::WithoutBodyLengths(first), fuzz::WithoutBodyLengths(DescribeActions(again.Actions(), 6)),
+                      "an action list written again reads back otherwise");
+    MemoryStream rewritten;
+    TBitsEngine rewriter(rewritten);
+    WriteActionList(rewriter, again.Actions());
+    rewriter.WriteByte(0);
+    fuzz::Require(rewritten.Bytes() == written.Bytes(), "what the library wrote does not write back the same");
     return 0;
 }

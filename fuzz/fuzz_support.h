@@ -19,6 +19,29 @@ inline void Require(bool condition, const char* what) {
     }
 }
 
+// Two descriptions that must be equal; both are printed when they are not.
+template <typename Json>
+void RequireSame(const Json& first, const Json& second, const char* what) {
+    // Compared as text: a NaN read twice is the same NaN.
+    if (first.dump() != second.dump()) {
+        std::fprintf(stderr, "first:  %s\nsecond: %s\n", first.dump().c_str(), second.dump().c_str());
+        Require(false, what);
+    }
+}
+
+// The description without the body lengths of its actions: a WaitForFrame2
+// read without its skip count is written with it, one byte longer.
+template <typename Json>
+Json WithoutBodyLengths(Json value) {
+    if (value.is_object()) {
+        if (value.contains("ActionCode")) value.erase("BodyLength");
+        for (auto& [key, member] : value.items()) member = WithoutBodyLengths(member);
+    } else if (value.is_array()) {
+        for (auto& member : value) member = WithoutBodyLengths(member);
+    }
+    return value;
+}
+
 // The input as a file with the given extension, removed when done.
 class InputFile {
 public:

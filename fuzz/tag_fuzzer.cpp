@@ -1,9 +1,12 @@
 // Every tag reader through the tag factory. The first two bytes choose the
 // tag code and the file version; the rest is the body. A body that reads
 // cleanly is written again (unless the writer refuses it as unwritable) and
-// must read back to the same fields.
+// must read back to the same fields, except where the writer normalises
+// them (a font's glyphs select fill style 1); and writing what was read back
+// must give the same bytes again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/tag_fields.h"
@@ -47,10 +50,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ReadTagBody(*again, written.View());
     } catch (const FormatError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         fuzz::Require(false, "a body the library wrote does not read back");
     }
     Json second;
     DescribeTagFields(*again, second, options);
-    fuzz::Require(first == second, "a body written again reads back to other fields");
+    if (code != tagDefineFont && code != tagDefineFont2) {
+        fuzz::RequireSame(fuzz::WithoutBodyLengths(first), fuzz::WithoutBodyLengths(second),
+                          "a body written again reads back to other fields");
+    }
+    MemoryStream rewritten;
+    TBitsEngine rewriter(rewritten);
+    again->WriteBody(rewriter);
+    if (rewritten.Bytes() != written.Bytes()) {
+        Json third;
+        DescribeTagFields(*again, third, options);
+        fuzz::RequireSame(second, third, "what the library wrote does not write back the same");
+        for (const auto* bytes : {&written.Bytes(), &rewritten.Bytes()}) {
+            for (uint8_t b : *bytes) std::fprintf(stderr, "%02X ", b);
+            std::fprintf(stderr, "\n");
+        }
+        fuzz::Require(false, "what the library wrote does not write back the same");
+    }
     return 0;
 }

@@ -17,10 +17,7 @@
 
 namespace marblewick {
 
-void TSWFAction::ReadBody(TBitsEngine& engine) {
-    std::vector<uint8_t> skipped(BodyLength);
-    engine.Stream.ReadExact(skipped.data(), skipped.size());
-}
+void TSWFAction::ReadBody(TBitsEngine&) {}
 
 void TSWFAction::WriteAction(TBitsEngine& engine) {
     if (ActionCode == actionByteCode || ActionCode == actionOffsetMarker) {
@@ -32,6 +29,12 @@ void TSWFAction::WriteAction(TBitsEngine& engine) {
     MemoryStream scratch;
     TBitsEngine body(scratch);
     WriteBody(body);
+    body.FlushBits(true);
+    if (!TrailingBytes.empty()) scratch.Write(TrailingBytes.data(), TrailingBytes.size());
+    if (scratch.Size() > UINT16_MAX) {
+        throw std::invalid_argument("the " + ActionName(ActionCode) + " action's body of " +
+                                    std::to_string(scratch.Size()) + " bytes is more than its length field can state");
+    }
     BodyLength = static_cast<uint16_t>(scratch.Size());
     engine.WriteWord(BodyLength);
     if (BodyLength > 0) engine.Stream.Write(scratch.Bytes().data(), scratch.Bytes().size());
@@ -233,6 +236,12 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget) 
                 action->BodyLength = length;
                 try {
                     action->ReadBody(bodyEngine);
+                    bodyEngine.FlushBits(false);
+                    const auto rest = view.Remaining();
+                    if (rest > 0) {
+                        action->TrailingBytes.resize(static_cast<size_t>(rest));
+                        view.ReadExact(action->TrailingBytes.data(), action->TrailingBytes.size());
+                    }
                 } catch (const FormatError& error) {
                     throw FormatError("the " + ActionName(code) + " action at byte " + std::to_string(at) + ": " +
                                       error.Reason());

@@ -27,9 +27,13 @@ struct TSWFMarkerField {
 class TSWFAction {
 public:
     virtual ~TSWFAction() = default;
-    virtual void Assign(const TSWFAction& source) { BodyLength = source.BodyLength; }
+    virtual void Assign(const TSWFAction& source) {
+        BodyLength = source.BodyLength;
+        TrailingBytes = source.TrailingBytes;
+    }
     virtual uint8_t RequiredVersion() const { return 3; }
-    // Reads the body after the length field; the base skips BodyLength bytes.
+    // Reads the fields of the body after the length field; the engine lies
+    // over the body alone. The base reads none.
     virtual void ReadBody(TBitsEngine& engine);
     virtual void WriteBody(TBitsEngine&) {}
     // Writes the whole record: code, then for codes of 0x80 and above the
@@ -40,6 +44,9 @@ public:
 
     uint8_t ActionCode;
     uint16_t BodyLength = 0;
+    // Bytes of a body read from a file that follow the fields its class
+    // reads; written back after them, so nothing read is lost.
+    std::vector<uint8_t> TrailingBytes;
 
 protected:
     explicit TSWFAction(uint8_t code) : ActionCode(code) {}

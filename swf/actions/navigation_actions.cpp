@@ -42,15 +42,17 @@ void TSWFActionGetUrl::Assign(const TSWFAction& source) {
     const auto& other = dynamic_cast<const TSWFActionGetUrl&>(source);
     Target = other.Target;
     URL = other.URL;
+    URLIsUTF8 = other.URLIsUTF8;
 }
 
 void TSWFActionGetUrl::ReadBody(TBitsEngine& engine) {
     URL = engine.ReadString();
+    URLIsUTF8 = true;
     Target = engine.ReadString();
 }
 
 void TSWFActionGetUrl::WriteBody(TBitsEngine& engine) {
-    engine.WriteString(URL, true, true);
+    engine.WriteString(URL, true, !URLIsUTF8);
     engine.WriteString(Target, true, false);
 }
 

@@ -73,6 +73,8 @@ public:
 
     std::string Target;
     std::string URL;
+    // The URL holds the bytes of a file (UTF-8 already), written as they are.
+    bool URLIsUTF8 = false;
 };
 
 // Loads the URL on the stack into the target on the stack.

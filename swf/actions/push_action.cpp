@@ -196,8 +196,10 @@ void TSWFActionPush::ReadBody(TBitsEngine& engine) {
             default:  // no payload; the value before is used again
                 break;
         }
+        // The code read is kept whatever it is (10 included), so the value is
+        // written back as it was read.
         const size_t index = AddValue(value);
-        Values[index].SetValueType(code);
+        Values[index].ValueType = code;
     }
 }
 

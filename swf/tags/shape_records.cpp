@@ -1,5 +1,8 @@
 #include "swf/tags/shape_records.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
 
 #include "platform/errors.h"
@@ -179,11 +182,36 @@ void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
     DeltaY = other.DeltaY;
 }
 
+namespace {
+
+// The bits of each delta of an edge record: 2 to 17, as its 4-bit field
+// states. Where the usual count asks for more, the exact two's complement
+// width may still fit (-65536 takes 17 bits); beyond that the edge cannot be
+// stated and is refused.
+int EdgeWidth(std::initializer_list<int32_t> deltas) {
+    int32_t magnitude = 0;
+    for (int32_t d : deltas) magnitude = MaxAbs(magnitude, d);
+    const int usual = SignedBitCount(magnitude);
+    if (usual <= 17) return usual;
+    int exact = 0;
+    for (int32_t d : deltas) {
+        const uint32_t bits = d < 0 ? ~static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
+        exact = std::max(exact, UnsignedBitCount(bits) + 1);
+    }
+    if (exact > 17) {
+        throw std::invalid_argument("an edge delta of " + std::to_string(magnitude) +
+                                    " twips needs more than the 17 bits an edge record states");
+    }
+    return exact;
+}
+
+}  // namespace
+
 void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& engine) {
     if (DeltaX == 0 && DeltaY == 0) return;
     engine.WriteBit(true);
     engine.WriteBit(true);
-    const int n = SignedBitCount(MaxAbs(DeltaX, DeltaY));
+    const int n = EdgeWidth({DeltaX, DeltaY});
     engine.WriteBits(n - 2, 4);
     if (DeltaX != 0 && DeltaY != 0) {
         engine.WriteBit(true);
@@ -208,7 +236,7 @@ void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& engine) {
     if (AnchorDeltaX == 0 && AnchorDeltaY == 0 && ControlDeltaX == 0 && ControlDeltaY == 0) return;
     engine.WriteBit(true);
     engine.WriteBit(false);
-    const int n = SignedBitCount(MaxAbs(ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY));
+    const int n = EdgeWidth({ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY});
     engine.WriteBits(n - 2, 4);
     engine.WriteBits(ControlDeltaX, n);
     engine.WriteBits(ControlDeltaY, n);

@@ -156,6 +156,7 @@ void TSWFSoundStreamHead::Assign(const TBasedSWFObject& source) {
     StreamSoundSampleCount = other.StreamSoundSampleCount;
     StreamSoundSize = other.StreamSoundSize;
     StreamSoundType = other.StreamSoundType;
+    HasLatencySeek = other.HasLatencySeek;
 }
 
 uint8_t TSWFSoundStreamHead::RequiredVersion() const { return StreamSoundCompression == soundMP3 ? 4 : 1; }
@@ -178,16 +179,15 @@ void TSWFSoundStreamHead::ReadBody(TBitsEngine& engine) {
     StreamSoundSize = (c & 2) != 0;
     StreamSoundType = (c & 1) != 0;
     StreamSoundSampleCount = engine.ReadWord();
-    if (StreamSoundCompression == soundMP3 && BodySize > 4) {
-        LatencySeek = static_cast<int16_t>(engine.ReadWord());
-    }
+    HasLatencySeek = StreamSoundCompression == soundMP3 && BodySize > 4;
+    if (HasLatencySeek) LatencySeek = static_cast<int16_t>(engine.ReadWord());
 }
 
 void TSWFSoundStreamHead::WriteBody(TBitsEngine& engine) {
     engine.WriteByte(SoundFormatByte(0, PlaybackSoundRate, PlaybackSoundSize, PlaybackSoundType));
     engine.WriteByte(SoundFormatByte(StreamSoundCompression, StreamSoundRate, StreamSoundSize, StreamSoundType));
     engine.WriteWord(StreamSoundSampleCount);
-    if (StreamSoundCompression == soundMP3) engine.WriteWord(static_cast<uint16_t>(LatencySeek));
+    if (StreamSoundCompression == soundMP3 && HasLatencySeek) engine.WriteWord(static_cast<uint16_t>(LatencySeek));
 }
 
 // --- SoundStreamBlock ----------------------------------------------------------------

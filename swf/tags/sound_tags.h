@@ -100,6 +100,9 @@ public:
     uint16_t StreamSoundSampleCount = 0;  // per block, that is per SWF frame
     bool StreamSoundSize = false;
     bool StreamSoundType = false;
+    // MP3 only: the body carries LatencySeek. Heads read without it are
+    // written back without it.
+    bool HasLatencySeek = true;
 
 protected:
     explicit TSWFSoundStreamHead(uint16_t tagID) : TSWFObject(tagID) {}

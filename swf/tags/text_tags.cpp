@@ -1,5 +1,6 @@
 #include "swf/tags/text_tags.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/errors.h"
@@ -70,16 +71,25 @@ void TSWFDefineText::Assign(const TBasedSWFObject& source) {
 }
 
 void TSWFDefineText::WriteBody(TBitsEngine& engine) {
+    const uint64_t start = engine.Stream.Position();
     engine.WriteWord(CharacterID);
     engine.WriteRect(TextBounds.ToTRect());
     engine.WriteMatrix(TextMatrix.ToRec());
     engine.WriteByte(GlyphBits);
     engine.WriteByte(AdvanceBits);
+    uint64_t entries = 0;
     for (auto& record : TextRecords) {
         record->HasAlpha = HasAlpha;
         record->WriteToStream(engine, GlyphBits, AdvanceBits);
+        entries += record->GlyphEntries.size();
     }
     engine.WriteByte(0);
+    // Readers accept eight glyph entries per body byte at most (entries of
+    // 0 bits cost no data); a body with more would not read back.
+    if (entries > (engine.Stream.Position() - start) * 8) {
+        throw std::invalid_argument("a text of " + std::to_string(entries) +
+                                    " glyph entries of 0 bits each: more than its body can carry for a reader");
+    }
 }
 
 void TSWFDefineText::ReadBody(TBitsEngine& engine) {
