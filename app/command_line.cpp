@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "app/unicode_demo.h"
 #include "platform/file_stream.h"
@@ -13,13 +15,32 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& tar
     return true;
 }
 
+std::string TakeFrameRate(const std::vector<std::string>& args, size_t& i, float& rate) {
+    std::string value;
+    if (!TakeValue(args, i, value)) return "--frame-rate needs a number";
+    size_t used = 0;
+    double number = 0;
+    try {
+        number = std::stod(value, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != value.size() || !std::isfinite(number) || number <= 0 || number >= 256 ||
+        std::floor(number * 256) < 1) {
+        return "--frame-rate must be a number above 0 and below 256, not \"" + value + "\"";
+    }
+    rate = static_cast<float>(number);
+    return {};
+}
+
 const char* const kProtectHelp =
-    "  --protect           add a Protect tag: authoring tools refuse to import the\n"
-    "                      movie; with a password they ask for it. The password is\n"
-    "                      the first line of --password-file, else the environment\n"
-    "                      variable MARBLEWICK_PASSWORD, else none; only its MD5-crypt\n"
-    "                      hash is stored, and it is never shown\n"
-    "  --password-file FILE  the password's file (implies --protect)\n";
+    "  --protect         add a Protect tag: authoring tools refuse to import the\n"
+    "                    movie; with a password they ask for it. The password is\n"
+    "                    the first line of --password-file, else the environment\n"
+    "                    variable MARBLEWICK_PASSWORD, else none; only its\n"
+    "                    MD5-crypt hash is stored, and it is never shown\n"
+    "  --password-file FILE\n"
+    "                    the password's file (implies --protect)\n";
 
 bool TakeProtectOption(const std::vector<std::string>& args, size_t& i, ProtectOptions& options) {
     if (args[i] == "--protect") {

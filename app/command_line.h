@@ -12,6 +12,11 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& tar
 
 struct UnicodeDemoOptions;
 
+// The value of --frame-rate at args[i] (moving i onto it) into rate: a
+// number above 0 and below 256 that the header's 8.8 fixed point can hold.
+// Returns an error message, or an empty string.
+std::string TakeFrameRate(const std::vector<std::string>& args, size_t& i, float& rate);
+
 // --protect and --password-file, shared by the commands that write movies.
 struct ProtectOptions {
     bool Protect = false;

@@ -54,24 +54,10 @@ struct SoundOptions {
 std::string ParseSoundArgs(const std::vector<std::string>& args, SoundOptions& options) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        std::string value;
         if (arg == "--output") {
             if (!TakeValue(args, i, options.Output)) return "--output needs a file name";
         } else if (arg == "--frame-rate") {
-            if (!TakeValue(args, i, value)) return "--frame-rate needs a number";
-            size_t used = 0;
-            double rate = 0;
-            try {
-                rate = std::stod(value, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            // The header keeps the rate in 8.8 fixed point.
-            if (used != value.size() || !std::isfinite(rate) || rate <= 0 || rate >= 256 ||
-                std::floor(rate * 256) < 1) {
-                return "--frame-rate must be a number above 0 and below 256, not \"" + value + "\"";
-            }
-            options.FrameRate = static_cast<float>(rate);
+            if (std::string problem = TakeFrameRate(args, i, options.FrameRate); !problem.empty()) return problem;
         } else if (TakeProtectOption(args, i, options.Protection)) {
         } else if (arg == "--event") {
             options.Event = true;

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <span>
+
+#include <gtest/gtest.h>
 
 #include "platform/byte_stream.h"
 #include "swf/core/bits_engine.h"
@@ -67,5 +71,26 @@ inline std::unique_ptr<TSWFObject> ReadBack(TBasedSWFObject& object) {
     if (tag) ReadTagBody(*tag, std::span<const uint8_t>(bytes).subspan(header.HeaderSize));
     return tag;
 }
+
+// A fixture with a folder of its own for the files a test writes, named
+// for the test and removed after it.
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("marblewick-" + std::string(info->test_suite_name()) + "-" + info->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    // Writes bytes to a file of the folder and returns its path.
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::filesystem::path folder_;
+};
 
 }  // namespace marblewick::test

@@ -16,17 +16,6 @@ namespace {
 constexpr size_t kCopyPiece = 64 * 1024;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-// The SWF rate code of a sample rate, or -1 for a rate SWF cannot state.
-int RateCodeOf(uint32_t rate) {
-    switch (rate) {
-        case 5512: return rate5k;
-        case 11025: return rate11k;
-        case 22050: return rate22k;
-        case 44100: return rate44k;
-        default: return -1;
-    }
-}
-
 [[noreturn]] void Refuse(const std::string& fileName, const std::string& what) {
     throw FormatError("\"" + fileName + "\": " + what);
 }
@@ -139,7 +128,7 @@ void TFlashSound::LoadFromFile(const std::string& fileName) {
         dataSize = static_cast<int32_t>(list.End() - list.Begin());
         frames = std::make_shared<const std::vector<uint32_t>>(list.Offsets);
     }
-    const int rateCode = RateCodeOf(rate);
+    const int rateCode = SoundRateCode(rate);
     if (rateCode < 0) {
         Refuse(fileName, "sample rate " + std::to_string(rate) +
                              " Hz cannot be stated in SWF (5512, 11025, 22050 or 44100 Hz)");

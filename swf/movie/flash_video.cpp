@@ -13,16 +13,6 @@
 namespace marblewick {
 namespace {
 
-int RateCodeOf(uint32_t rate) {
-    switch (rate) {
-        case 5512: return rate5k;
-        case 11025: return rate11k;
-        case 22050: return rate22k;
-        case 44100: return rate44k;
-        default: return -1;
-    }
-}
-
 // The audio samples per movie frame, checked to fit what a block can state.
 int32_t SamplesPerMovieFrame(uint32_t rate, float frameRate, int32_t perMP3Frame) {
     if (!(frameRate > 0.0f)) throw std::invalid_argument("a video's sound needs a frame rate above 0");
@@ -136,7 +126,7 @@ void TFlashPlaceVideo::WriteSoundHead(TBitsEngine& engine, float frameRate) {
     SamplesPerMP3Frame = SamplesPerMP3FrameOf(source.FirstMP3Header);
     SamplesPerFrame = SamplesPerMovieFrame(static_cast<uint32_t>(AudioSampleRate), frameRate, SamplesPerMP3Frame);
     TSWFSoundStreamHead head;
-    const auto code = static_cast<uint8_t>(RateCodeOf(static_cast<uint32_t>(AudioSampleRate)));
+    const auto code = static_cast<uint8_t>(SoundRateCode(static_cast<uint32_t>(AudioSampleRate)));
     head.PlaybackSoundRate = head.StreamSoundRate = code;
     head.PlaybackSoundSize = head.StreamSoundSize = (source.AudioFlags & 2) != 0;
     head.PlaybackSoundType = head.StreamSoundType = source.MP3Stereo();

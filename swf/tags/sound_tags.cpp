@@ -30,6 +30,13 @@ uint32_t SoundRateHz(uint8_t rateCode) {
     return rateCode < 4 ? rates[rateCode] : 0;
 }
 
+int SoundRateCode(uint32_t hz) {
+    for (uint8_t code = 0; code < 4; ++code) {
+        if (SoundRateHz(code) == hz) return code;
+    }
+    return -1;
+}
+
 // --- DefineSound -------------------------------------------------------------
 
 void TSWFDefineSound::Assign(const TBasedSWFObject& source) {

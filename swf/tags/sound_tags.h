@@ -134,5 +134,7 @@ public:
 // The sample rate in Hz that a rate code stands for (5512, 11025, 22050,
 // 44100); 0 for a code above 3.
 uint32_t SoundRateHz(uint8_t rateCode);
+// The rate code of a sample rate, or -1 for a rate SWF cannot state.
+int SoundRateCode(uint32_t hz);
 
 }  // namespace marblewick

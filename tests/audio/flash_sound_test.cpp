@@ -107,21 +107,8 @@ std::vector<Record> Records(const Bytes& bytes) {
 
 uint16_t Le16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
-class SoundFiles : public ::testing::Test {
+class SoundFiles : public test::TempFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("marblewick-sound-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string Write(const std::string& name, const Bytes& bytes) {
-        const auto path = (folder_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
     // The records of `blocks` stream blocks after StartStream at the rate.
     std::vector<Record> Stream(TFlashSound& sound, float rate, int blocks, TSWFSoundStreamHead2* head = nullptr) {
         TSWFSoundStreamHead2 local;
@@ -131,7 +118,6 @@ protected:
         for (int i = 0; i < blocks; ++i) sound.WriteStreamBlock(engine);
         return Records(out.Bytes());
     }
-    std::filesystem::path folder_;
 };
 
 // --- Loading -----------------------------------------------------------------------

@@ -103,21 +103,9 @@ std::vector<Record> Records(const Bytes& bytes) {
 
 uint16_t Le16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
-class VideoFiles : public ::testing::Test {
+class VideoFiles : public test::TempFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("marblewick-video-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string Write(const Bytes& bytes, const std::string& name = "a.flv") {
-        const auto path = (folder_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
+    std::string Write(const Bytes& bytes, const std::string& name = "a.flv") { return TempFolder::Write(name, bytes); }
     // The movie's tags before each ShowFrame, frame by frame.
     static std::vector<std::vector<Record>> Frames(TFlashMovie& movie) {
         movie.BuildBody();
@@ -132,7 +120,6 @@ protected:
         frames.pop_back();
         return frames;
     }
-    std::filesystem::path folder_;
 };
 
 // --- Reading FLV files ---------------------------------------------------------------
