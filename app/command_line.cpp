@@ -33,6 +33,32 @@ std::string TakeFrameRate(const std::vector<std::string>& args, size_t& i, float
     return {};
 }
 
+bool TakeMovieOption(const std::vector<std::string>& args, size_t& i, MovieCommandOptions& options,
+                     std::string& error) {
+    const std::string& arg = args[i];
+    if (arg == "--output") {
+        if (!TakeValue(args, i, options.Output)) error = "--output needs a file name";
+    } else if (arg == "--frame-rate") {
+        error = TakeFrameRate(args, i, options.FrameRate);
+    } else if (arg == "--plain") {
+        options.Plain = true;
+    } else if (TakeProtectOption(args, i, options.Protection)) {
+    } else if (!arg.empty() && arg[0] == '-') {
+        return false;
+    } else if (options.Input.empty()) {
+        options.Input = arg;
+    } else {
+        error = "one input file at a time";
+    }
+    return true;
+}
+
+std::string CheckMovieOptions(const MovieCommandOptions& options) {
+    if (options.Input.empty()) return "no input file given";
+    if (options.Output.empty()) return "no output file given (--output OUT.swf)";
+    return {};
+}
+
 const char* const kProtectHelp =
     "  --protect         add a Protect tag: authoring tools refuse to import the\n"
     "                    movie; with a password they ask for it. The password is\n"

@@ -33,6 +33,23 @@ bool TakeProtectOption(const std::vector<std::string>& args, size_t& i, ProtectO
 // holds the password.
 std::string ProtectPassword(const ProtectOptions& options);
 
+// What the commands that turn one input into a movie share: the input,
+// --output, --plain, --frame-rate and the protection options.
+struct MovieCommandOptions {
+    std::string Input;
+    std::string Output;
+    bool Plain = false;
+    float FrameRate = 0;  // 0: not given
+    ProtectOptions Protection;
+};
+
+// Takes the argument at args[i] (and its value) into options when it is one
+// of those; sets error for a bad one. False for an argument it does not know.
+bool TakeMovieOption(const std::vector<std::string>& args, size_t& i, MovieCommandOptions& options,
+                     std::string& error);
+// The error for a missing input or output, or an empty string.
+std::string CheckMovieOptions(const MovieCommandOptions& options);
+
 // The lines of --help that explain protection.
 extern const char* const kProtectHelp;
 

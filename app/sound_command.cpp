@@ -40,43 +40,28 @@ constexpr const char* kSoundHelpEnd =
 
 std::string SoundHelp() { return std::string(kSoundHelp) + kProtectHelp + kSoundHelpEnd; }
 
-struct SoundOptions {
-    std::string Input;
-    std::string Output;
+struct SoundOptions : MovieCommandOptions {
     bool Event = false;
     bool Loop = false;
-    bool Plain = false;
-    float FrameRate = 12.0f;
-    ProtectOptions Protection;
 };
 
 // Parses the arguments into options; an error message when they are wrong.
 std::string ParseSoundArgs(const std::vector<std::string>& args, SoundOptions& options) {
+    options.FrameRate = 12.0f;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--output") {
-            if (!TakeValue(args, i, options.Output)) return "--output needs a file name";
-        } else if (arg == "--frame-rate") {
-            if (std::string problem = TakeFrameRate(args, i, options.FrameRate); !problem.empty()) return problem;
-        } else if (TakeProtectOption(args, i, options.Protection)) {
-        } else if (arg == "--event") {
+        std::string error;
+        if (TakeMovieOption(args, i, options, error)) {
+            if (!error.empty()) return error;
+        } else if (args[i] == "--event") {
             options.Event = true;
-        } else if (arg == "--loop") {
+        } else if (args[i] == "--loop") {
             options.Loop = true;
-        } else if (arg == "--plain") {
-            options.Plain = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return "unknown option " + arg;
-        } else if (options.Input.empty()) {
-            options.Input = arg;
         } else {
-            return "one input file at a time";
+            return "unknown option " + args[i];
         }
     }
-    if (options.Input.empty()) return "no input file given";
-    if (options.Output.empty()) return "no output file given (--output OUT.swf)";
     if (options.Event && options.Loop) return "--loop applies to the stream sound; an event sound plays once per start";
-    return {};
+    return CheckMovieOptions(options);
 }
 
 std::string Describe(const TFlashSound& sound) {

@@ -38,41 +38,25 @@ constexpr const char* kVideoHelpEnd =
 
 std::string VideoHelp() { return std::string(kVideoHelp) + kProtectHelp + kVideoHelpEnd; }
 
-struct VideoOptions {
-    std::string Input;
-    std::string Output;
+struct VideoOptions : MovieCommandOptions {
     bool Loop = false;
     bool NoSound = false;
-    bool Plain = false;
-    float FrameRate = 0;  // 0: the FLV's
-    ProtectOptions Protection;
 };
 
 std::string ParseVideoArgs(const std::vector<std::string>& args, VideoOptions& options) {
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--output") {
-            if (!TakeValue(args, i, options.Output)) return "--output needs a file name";
-        } else if (arg == "--frame-rate") {
-            if (std::string problem = TakeFrameRate(args, i, options.FrameRate); !problem.empty()) return problem;
-        } else if (TakeProtectOption(args, i, options.Protection)) {
-        } else if (arg == "--loop") {
+        std::string error;
+        if (TakeMovieOption(args, i, options, error)) {
+            if (!error.empty()) return error;
+        } else if (args[i] == "--loop") {
             options.Loop = true;
-        } else if (arg == "--no-sound") {
+        } else if (args[i] == "--no-sound") {
             options.NoSound = true;
-        } else if (arg == "--plain") {
-            options.Plain = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return "unknown option " + arg;
-        } else if (options.Input.empty()) {
-            options.Input = arg;
         } else {
-            return "one input file at a time";
+            return "unknown option " + args[i];
         }
     }
-    if (options.Input.empty()) return "no input file given";
-    if (options.Output.empty()) return "no output file given (--output OUT.swf)";
-    return {};
+    return CheckMovieOptions(options);
 }
 
 }  // namespace

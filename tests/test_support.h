@@ -72,6 +72,29 @@ inline std::unique_ptr<TSWFObject> ReadBack(TBasedSWFObject& object) {
     return tag;
 }
 
+// One record of written output.
+struct Record {
+    uint16_t tag;
+    uint32_t headerSize;
+    std::vector<uint8_t> body;
+};
+
+// The records of written output, End tag included.
+inline std::vector<Record> Records(const std::vector<uint8_t>& bytes) {
+    std::vector<Record> records;
+    MemoryStream stream(bytes);
+    TBitsEngine engine(stream);
+    while (stream.Remaining() > 0) {
+        const RecordHeader header = ReadRecordHeader(engine);
+        Record record{header.TagID, header.HeaderSize, std::vector<uint8_t>(header.BodySize)};
+        stream.ReadExact(record.body.data(), record.body.size());
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+inline uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
 // A fixture with a folder of its own for the files a test writes, named
 // for the test and removed after it.
 class TempFolder : public ::testing::Test {

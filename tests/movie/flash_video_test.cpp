@@ -83,25 +83,9 @@ private:
     Bytes bytes_;
 };
 
-struct Record {
-    uint16_t tag;
-    Bytes body;
-};
-
-std::vector<Record> Records(const Bytes& bytes) {
-    std::vector<Record> records;
-    MemoryStream stream(bytes);
-    TBitsEngine engine(stream);
-    while (stream.Remaining() > 0) {
-        const RecordHeader header = ReadRecordHeader(engine);
-        Record record{header.TagID, Bytes(header.BodySize)};
-        stream.ReadExact(record.body.data(), record.body.size());
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
-uint16_t Le16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+using test::Le16;
+using test::Record;
+using test::Records;
 
 class VideoFiles : public test::TempFolder {
 protected:
