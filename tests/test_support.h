@@ -72,6 +72,24 @@ inline std::unique_ptr<TSWFObject> ReadBack(TBasedSWFObject& object) {
     return tag;
 }
 
+// A tag writes the expected record and needs the expected version; read
+// back through the tag factory it consumes its whole body and writes the
+// same bytes again.
+inline void CheckRecordRoundTrip(TSWFObject& tag, const std::string& record, uint8_t version) {
+    const auto bytes = Written([&](TBitsEngine& e) { tag.WriteTag(e); });
+    EXPECT_EQ(ToHex(bytes), ToHex(Hex(record)));
+    EXPECT_EQ(tag.RequiredVersion(), version);
+
+    MemoryStream stream(bytes);
+    TBitsEngine engine(stream);
+    const RecordHeader header = ReadRecordHeader(engine);
+    auto read = CreateTagByCode(header.TagID);
+    ASSERT_TRUE(read);
+    const std::span<const uint8_t> body(bytes.data() + header.HeaderSize, header.BodySize);
+    EXPECT_EQ(ReadTagBody(*read, body), header.BodySize);
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { read->WriteTag(e); })), ToHex(bytes));
+}
+
 // One record of written output.
 struct Record {
     uint16_t tag;

@@ -41,18 +41,7 @@ class FrameTagTest : public ::testing::TestWithParam<FrameTagCase> {};
 TEST_P(FrameTagTest, WritesReadsAndWritesAgain) {
     const auto& c = GetParam();
     auto tag = c.make();
-    const auto bytes = Written([&](TBitsEngine& e) { tag->WriteTag(e); });
-    EXPECT_EQ(ToHex(bytes), ToHex(Hex(c.record)));
-    EXPECT_EQ(tag->RequiredVersion(), c.version);
-
-    MemoryStream stream(bytes);
-    TBitsEngine engine(stream);
-    const RecordHeader header = ReadRecordHeader(engine);
-    auto read = CreateTagByCode(header.TagID);
-    ASSERT_TRUE(read);
-    const std::span<const uint8_t> body(bytes.data() + header.HeaderSize, header.BodySize);
-    EXPECT_EQ(ReadTagBody(*read, body), header.BodySize);
-    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { read->WriteTag(e); })), ToHex(bytes));
+    test::CheckRecordRoundTrip(*tag, c.record, c.version);
 }
 
 INSTANTIATE_TEST_SUITE_P(
