@@ -180,11 +180,11 @@ private:
 
 }  // namespace
 
-Json DescribeActions(const TSWFActionList& actions, uint8_t version) {
-    const ActionDescriber describer(version);
-    Json out = Json::array();
-    for (const auto& action : actions) out.push_back(describer.Describe(*action));
-    return out;
+Json DescribeActions(const TSWFActionList& actions, uint8_t version, LazyLists* lists) {
+    const TSWFActionList* source = &actions;
+    return DescribeList(lists, actions.size(), [source, version](size_t i) {
+        return ActionDescriber(version).Describe(*(*source)[i]);
+    });
 }
 
 }  // namespace marblewick

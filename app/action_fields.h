@@ -12,7 +12,8 @@ namespace marblewick {
 // "TSWFAction" prefix) and its fields; label markers from reading as
 // OffsetMarker entries with their LabelName; a record of a code no class
 // reads as its code and length. Texts are UTF-8 in files of version 6 on
-// where they decode as such, else Windows-1252.
-Json DescribeActions(const TSWFActionList& actions, uint8_t version);
+// where they decode as such, else Windows-1252. With lists, the list is a
+// stand-in there (see LazyLists).
+Json DescribeActions(const TSWFActionList& actions, uint8_t version, LazyLists* lists = nullptr);
 
 }  // namespace marblewick

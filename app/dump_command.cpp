@@ -24,8 +24,10 @@ constexpr const char* kDumpHelp =
     "A malformed tag body is reported with its tag code, offset and what was wrong,\n"
     "and dumping goes on with the next record.\n"
     "\n"
-    "Each record is printed as it is read (JSON too), so memory is bounded by the\n"
-    "largest record and its description, never by the number of records. A\n"
+    "Each record is printed as it is read (JSON too), and the entries of long\n"
+    "lists (shape records, actions, glyph entries) one at a time, so memory is\n"
+    "bounded by the largest record, never by the number of records: at most about\n"
+    "100 bytes for each byte of the largest record, plus a few megabytes. A\n"
     "compressed file is inflated only as far as its FileLength says.\n"
     "\n"
     "Exit codes: 0 every record read cleanly; 1 the file could not be read (missing\n"
@@ -37,6 +39,8 @@ constexpr const char* kDumpHelp =
 struct WalkContext {
     // The compression of the last stream head: it says how blocks are laid out.
     int StreamCompression = -1;
+    // The tag being described: its lazy lists read it until it is written.
+    std::unique_ptr<TSWFObject> Current;
 };
 
 Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, WalkContext& context, bool& problem,
@@ -46,7 +50,8 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
     entry["TagID"] = record.Header.TagID;
     entry["TagName"] = TagCodeName(record.Header.TagID);
     entry["BodySize"] = record.Header.BodySize;
-    auto tag = CreateTagForReading(record.Header.TagID, options.Version);
+    context.Current = CreateTagForReading(record.Header.TagID, options.Version);
+    auto& tag = context.Current;
     if (!tag) return entry;
     if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) {
         block->IsMP3 = context.StreamCompression == soundMP3;
@@ -75,9 +80,9 @@ public:
         out_ << "File: " << path_ << "\n";
         WriteJsonAsText(out_, fields);
     }
-    void Tag(const Json& tag) override {
+    void Tag(const Json& tag, const LazyLists& lists) override {
         if (count_ == 0) out_ << "Tags:\n";
-        WriteJsonMemberAsText(out_, "[" + std::to_string(count_++) + "]", tag, 2);
+        WriteJsonMemberAsText(out_, "[" + std::to_string(count_++) + "]", tag, 2, &lists);
     }
     void Finish(const Json& notes, const Json& errors) override {
         if (count_ == 0) out_ << "Tags: (none)\n";
@@ -95,27 +100,29 @@ class JsonSink : public DumpSink {
 public:
     JsonSink(std::ostream& out, const std::string& path) : out_(out), path_(path) {}
     void Header(const Json& fields) override {
-        out_ << "{\n  \"File\": " << Dump(Json(path_), 2);
-        for (const auto& [key, value] : fields.items()) out_ << ",\n  " << Dump(Json(key), 2) << ": " << Dump(value, 2);
+        out_ << "{\n  \"File\": ";
+        WriteJsonIndented(out_, Json(path_), 2);
+        for (const auto& [key, value] : fields.items()) {
+            out_ << ",\n  ";
+            WriteJsonIndented(out_, Json(key), 2);
+            out_ << ": ";
+            WriteJsonIndented(out_, value, 2);
+        }
         out_ << ",\n  \"Tags\": [";
     }
-    void Tag(const Json& tag) override { out_ << (count_++ ? ",\n    " : "\n    ") << Dump(tag, 4); }
+    void Tag(const Json& tag, const LazyLists& lists) override {
+        out_ << (count_++ ? ",\n    " : "\n    ");
+        WriteJsonIndented(out_, tag, 4, &lists);
+    }
     void Finish(const Json& notes, const Json& errors) override {
-        out_ << (count_ ? "\n  ]" : "]") << ",\n  \"Notes\": " << Dump(notes, 2) << ",\n  \"Errors\": " << Dump(errors, 2)
-             << "\n}\n";
+        out_ << (count_ ? "\n  ]" : "]") << ",\n  \"Notes\": ";
+        WriteJsonIndented(out_, notes, 2);
+        out_ << ",\n  \"Errors\": ";
+        WriteJsonIndented(out_, errors, 2);
+        out_ << "\n}\n";
     }
 
 private:
-    // value as indented JSON whose lines after the first start at `indent`.
-    static std::string Dump(const Json& value, int indent) {
-        std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
-        std::string out;
-        for (char c : text) {
-            out += c;
-            if (c == '\n') out.append(static_cast<size_t>(indent), ' ');
-        }
-        return out;
-    }
 
     std::ostream& out_;
     std::string path_;
@@ -130,7 +137,7 @@ public:
         report_ = fields;
         report_["Tags"] = Json::array();
     }
-    void Tag(const Json& tag) override { report_["Tags"].push_back(tag); }
+    void Tag(const Json& tag, const LazyLists& lists) override { report_["Tags"].push_back(lists.Expand(tag)); }
     void Finish(const Json& notes, const Json& errors) override {
         report_["Notes"] = notes;
         report_["Errors"] = errors;
@@ -154,11 +161,15 @@ DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
     Json errors = Json::array();
     bool problems = false;
     bool fatal = false;
-    const DescribeOptions options{reader.Version, detailed};
+    LazyLists lists;
+    const DescribeOptions options{reader.Version, detailed, &lists};
     WalkContext context;
     TagRecord record;
     try {
-        while (reader.Next(record)) sink.Tag(DescribeRecord(record, options, context, problems, errors));
+        while (reader.Next(record)) {
+            lists.Clear();
+            sink.Tag(DescribeRecord(record, options, context, problems, errors), lists);
+        }
         for (const auto& note : reader.Finish()) notes.push_back(note);
         problems = problems || !notes.empty();
         fatal = reader.CutShort();

@@ -23,7 +23,8 @@ class DumpSink {
 public:
     virtual ~DumpSink() = default;
     virtual void Header(const Json& fields) = 0;
-    virtual void Tag(const Json& tag) = 0;
+    // tag may hold stand-ins for long lists, resolved through lists.
+    virtual void Tag(const Json& tag, const LazyLists& lists) = 0;
     virtual void Finish(const Json& notes, const Json& errors) = 0;
 };
 

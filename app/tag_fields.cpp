@@ -58,11 +58,11 @@ std::string StoredText(const std::string& bytes, uint8_t version) {
     return version >= 6 ? Utf16ToUtf8(Utf8ToUtf16(bytes)) : AnsiToUtf8(bytes);
 }
 
-Json DescribeGlyph(const TSWFShapeRecords& glyph, bool detailed) {
-    if (detailed) {
-        Json records = Json::array();
-        for (const auto& record : glyph) records.push_back(DescribeShapeRecord(*record));
-        return Json{{"Records", records}};
+Json DescribeGlyph(const TSWFShapeRecords& glyph, const DescribeOptions& options) {
+    if (options.Detailed) {
+        const TSWFShapeRecords* records = &glyph;
+        return Json{{"Records", DescribeList(options.Lists, glyph.size(),
+                                             [records](size_t i) { return DescribeShapeRecord(*(*records)[i]); })}};
     }
     int changes = 0, straight = 0, curved = 0;
     for (const auto& record : glyph) {
@@ -94,43 +94,46 @@ void DescribeFont(const TSWFDefineFont& font, Json& out, const DescribeOptions& 
             out["FontDescent"] = font2->FontDescent;
             out["FontLeading"] = font2->FontLeading;
             out["FontAdvanceTable"] = font2->FontAdvanceTable;
-            Json bounds = Json::array();
-            for (const auto& rect : font2->FontBoundsTable) bounds.push_back(DescribeRect(rect.ToTRect()));
-            out["FontBoundsTable"] = bounds;
+            out["FontBoundsTable"] = DescribeList(options.Lists, font2->FontBoundsTable.size(), [font2](size_t i) {
+                return DescribeRect(font2->FontBoundsTable[i].ToTRect());
+            });
             out["KerningCount"] = font2->KerningCount;
-            Json kerning = Json::array();
-            for (const auto& pair : font2->KerningTable) {
-                kerning.push_back(Json{{"Code1", pair.Code1}, {"Code2", pair.Code2}, {"Adjustment", pair.Adjustment}});
-            }
-            out["KerningTable"] = kerning;
+            out["KerningTable"] = DescribeList(options.Lists, font2->KerningTable.size(), [font2](size_t i) {
+                const auto& pair = font2->KerningTable[i];
+                return Json{{"Code1", pair.Code1}, {"Code2", pair.Code2}, {"Adjustment", pair.Adjustment}};
+            });
         }
     }
-    Json glyphs = Json::array();
-    for (const TSWFShapeRecords* glyph : font.GlyphShapeTable) glyphs.push_back(DescribeGlyph(*glyph, options.Detailed));
-    out["GlyphShapeTable"] = glyphs;
+    const TSWFDefineFont* source = &font;
+    out["GlyphShapeTable"] = DescribeList(options.Lists, font.GlyphShapeTable.size(), [source, options](size_t i) {
+        return DescribeGlyph(*source->GlyphShapeTable[i], options);
+    });
 }
 
-void DescribeStaticText(const TSWFDefineText& text, Json& out) {
+Json DescribeTextRecord(const TSWFTextRecord& record, LazyLists* lists) {
+    Json r;
+    if (record.HasFont) r["FontID"] = record.FontID, r["TextHeight"] = record.TextHeight;
+    if (record.HasColor && record.TextColor()) r["TextColor"] = DescribeRGBA(*record.TextColor());
+    if (record.HasXOffset) r["XOffset"] = record.XOffset;
+    if (record.HasYOffset) r["YOffset"] = record.YOffset;
+    const TSWFTextRecord* source = &record;
+    r["GlyphEntries"] = DescribeList(lists, record.GlyphEntries.size(), [source](size_t i) {
+        const auto& entry = source->GlyphEntries[i];
+        return Json{{"GlyphIndex", entry.GlyphIndex}, {"GlyphAdvance", entry.GlyphAdvance}};
+    });
+    return r;
+}
+
+void DescribeStaticText(const TSWFDefineText& text, Json& out, LazyLists* lists) {
     out["CharacterID"] = text.CharacterID;
     out["TextBounds"] = DescribeRect(text.TextBounds.ToTRect());
     out["TextMatrix"] = DescribeMatrix(text.TextMatrix);
     out["GlyphBits"] = text.GlyphBits;
     out["AdvanceBits"] = text.AdvanceBits;
-    Json records = Json::array();
-    for (const auto& record : text.TextRecords) {
-        Json r;
-        if (record->HasFont) r["FontID"] = record->FontID, r["TextHeight"] = record->TextHeight;
-        if (record->HasColor && record->TextColor()) r["TextColor"] = DescribeRGBA(*record->TextColor());
-        if (record->HasXOffset) r["XOffset"] = record->XOffset;
-        if (record->HasYOffset) r["YOffset"] = record->YOffset;
-        Json entries = Json::array();
-        for (const auto& entry : record->GlyphEntries) {
-            entries.push_back(Json{{"GlyphIndex", entry.GlyphIndex}, {"GlyphAdvance", entry.GlyphAdvance}});
-        }
-        r["GlyphEntries"] = entries;
-        records.push_back(r);
-    }
-    out["TextRecords"] = records;
+    const TSWFDefineText* source = &text;
+    out["TextRecords"] = DescribeList(lists, text.TextRecords.size(), [source, lists](size_t i) {
+        return DescribeTextRecord(*source->TextRecords[i], lists);
+    });
 }
 
 void DescribeEditText(const TSWFDefineEditText& text, Json& out, uint8_t version) {
@@ -192,7 +195,7 @@ Json DescribeClipEvents(TSWFClipEvents events) {
     return out;
 }
 
-void DescribePlacement(const TSWFPlaceObject2& place, Json& out, uint8_t version) {
+void DescribePlacement(const TSWFPlaceObject2& place, Json& out, uint8_t version, LazyLists* lists) {
     out["PlaceFlagMove"] = place.PlaceFlagMove;
     out["Depth"] = place.Depth;
     if (place.PlaceFlagHasCharacter) out["CharacterID"] = place.CharacterID;
@@ -204,14 +207,15 @@ void DescribePlacement(const TSWFPlaceObject2& place, Json& out, uint8_t version
     if (place.PlaceFlagHasName) out["Name"] = AnsiToUtf8(place.Name);
     if (place.PlaceFlagHasClipDepth) out["ClipDepth"] = place.ClipDepth;
     if (place.PlaceFlagHasClipActions && place.ClipActions()) {
-        Json records = Json::array();
-        for (const auto& record : place.ClipActions()->ClipActionRecords) {
-            Json r{{"EventFlags", DescribeClipEvents(record->EventFlags)}};
-            if (record->EventFlags & ClipEventKeyPress) r["KeyCode"] = record->KeyCode;
-            r["Actions"] = DescribeActions(record->Actions, version);
-            records.push_back(r);
-        }
-        out["ClipActions"] = Json{{"AllEventFlags", DescribeClipEvents(place.ClipActions()->AllEventFlags)},
+        const TSWFClipActions* actions = place.ClipActions();
+        const Json records = DescribeList(lists, actions->ClipActionRecords.size(), [actions, version, lists](size_t i) {
+            const auto& record = *actions->ClipActionRecords[i];
+            Json r{{"EventFlags", DescribeClipEvents(record.EventFlags)}};
+            if (record.EventFlags & ClipEventKeyPress) r["KeyCode"] = record.KeyCode;
+            r["Actions"] = DescribeActions(record.Actions, version, lists);
+            return r;
+        });
+        out["ClipActions"] = Json{{"AllEventFlags", DescribeClipEvents(actions->AllEventFlags)},
                                   {"ClipActionRecords", records}};
     }
 }
@@ -358,7 +362,7 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
         return true;
     }
     if (const auto* text = dynamic_cast<const TSWFDefineText*>(&tag)) {
-        DescribeStaticText(*text, out);
+        DescribeStaticText(*text, out, options.Lists);
         return true;
     }
     if (const auto* field = dynamic_cast<const TSWFDefineEditText*>(&tag)) {
@@ -370,11 +374,11 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
         return true;
     }
     if (const auto* script = dynamic_cast<const TSWFDoAction*>(&tag)) {
-        out["Actions"] = DescribeActions(script->Actions(), options.Version);
+        out["Actions"] = DescribeActions(script->Actions(), options.Version, options.Lists);
         return true;
     }
     if (const auto* place = dynamic_cast<const TSWFPlaceObject2*>(&tag)) {
-        DescribePlacement(*place, out, options.Version);
+        DescribePlacement(*place, out, options.Version, options.Lists);
         return true;
     }
     if (const auto* font = dynamic_cast<const TSWFDefineFont*>(&tag)) {

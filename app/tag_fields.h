@@ -14,6 +14,9 @@ namespace marblewick {
 struct DescribeOptions {
     uint8_t Version = 0;    // of the file the tag came from: decides how names decode
     bool Detailed = false;  // every shape record, not only counts
+    // Where long lists go as stand-ins, to be described as they are written;
+    // null describes them whole.
+    LazyLists* Lists = nullptr;
 };
 
 // Adds the fields of tag to out; returns false for a class without one.

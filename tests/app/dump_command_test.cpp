@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/json_text.h"
 #include "platform/errors.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/tags/frame_tags.h"
@@ -264,6 +265,82 @@ TEST_F(DumpCommandTest, ManyRecordsStreamOut) {
     EXPECT_EQ(report["File"], path);
     EXPECT_EQ(Run({path}), dumpClean);
     EXPECT_NE(out_.str().find("  [100004]: {Offset: "), std::string::npos);
+}
+
+// Long lists (shape records, actions, text entries, clip actions) are written
+// entry by entry as the output goes: both forms must read exactly as the
+// whole report does, on every kind of movie the library writes.
+TEST_F(DumpCommandTest, StreamedListsReadAsTheWholeReport) {
+    size_t movies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MARBLEWICK_SEED_MOVIES)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool problems = false;
+        Json whole;
+        try {
+            whole = DumpSwf(bytes, true, problems);
+        } catch (const FormatError&) {
+            continue;  // the seeds include broken files
+        }
+        const int expected = problems ? dumpWithProblems : dumpClean;
+        const auto path = entry.path().string();
+        ASSERT_EQ(Run({path, "--json"}), expected);
+        Json streamed = Json::parse(out_.str());
+        EXPECT_EQ(streamed["File"], path);
+        streamed.erase("File");
+        EXPECT_EQ(streamed, whole);
+
+        // The text form of the whole report, counting shape records.
+        const Json counted = DumpSwf(bytes, false, problems);
+        std::ostringstream text;
+        text << "File: " << path << "\n";
+        Json header = counted;
+        header.erase("Tags");
+        header.erase("Notes");
+        header.erase("Errors");
+        WriteJsonAsText(text, header);
+        text << (counted["Tags"].empty() ? "Tags: (none)\n" : "Tags:\n");
+        for (size_t i = 0; i < counted["Tags"].size(); ++i) {
+            WriteJsonMemberAsText(text, "[" + std::to_string(i) + "]", counted["Tags"][i], 2);
+        }
+        WriteJsonAsText(text, Json{{"Notes", counted["Notes"]}, {"Errors", counted["Errors"]}});
+        ASSERT_EQ(Run({path}), expected);
+        EXPECT_EQ(out_.str(), text.str());
+        ++movies;
+    }
+    EXPECT_GT(movies, 5u);
+}
+
+// The JSON writer writes what Json::dump(2) writes, stand-ins resolved.
+TEST(JsonText, IndentedWriterMatchesDumpAndResolvesLazyLists) {
+    const Json samples[] = {
+        Json::parse(R"({"a": [], "b": {}, "c": [1, 2.5, "x\u00e9\"", null, true], "d": {"e": [{"f": []}]}})"),
+        Json::array(), Json::object(), Json("text"), Json(-3),
+    };
+    for (const Json& sample : samples) {
+        std::ostringstream out;
+        WriteJsonIndented(out, sample, 0);
+        EXPECT_EQ(out.str(), sample.dump(2));
+    }
+    LazyLists lists;
+    const Json nested = DescribeList(&lists, 3, [&lists](size_t i) {
+        return Json{{"Index", i}, {"Inner", DescribeList(&lists, i, [](size_t j) { return Json{{"J", j}}; })}};
+    });
+    const Json tag{{"Name", "t"}, {"List", nested}};
+    const Json expanded = lists.Expand(tag);
+    EXPECT_EQ(expanded["List"].size(), 3u);
+    EXPECT_EQ(expanded["List"][2]["Inner"][1]["J"], 1);
+    const Json whole = DescribeList(nullptr, 3, [](size_t i) {
+        return Json{{"Index", i}, {"Inner", DescribeList(nullptr, i, [](size_t j) { return Json{{"J", j}}; })}};
+    });
+    EXPECT_EQ(expanded["List"], whole);
+    std::ostringstream json, text, eager;
+    WriteJsonIndented(json, tag, 0, &lists);
+    EXPECT_EQ(json.str(), expanded.dump(2));
+    WriteJsonAsText(text, tag, &lists);
+    WriteJsonAsText(eager, expanded);
+    EXPECT_EQ(text.str(), eager.str());
 }
 
 // A zlib stream that goes on past FileLength is inflated only that far.
