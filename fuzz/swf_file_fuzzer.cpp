@@ -11,7 +11,8 @@ namespace {
 class NullSink : public marblewick::DumpSink {
 public:
     void Header(const marblewick::Json&) override {}
-    void Tag(const marblewick::Json&) override {}
+    // Every long list is described, as a writer would.
+    void Tag(const marblewick::Json& tag, const marblewick::LazyLists& lists) override { lists.Expand(tag); }
     void Finish(const marblewick::Json&, const marblewick::Json&) override {}
 };
 
