@@ -157,9 +157,11 @@ void FontEngine::RemovePrivateFont(const std::string& path) {
 struct SelectedFont::Face {
     FT_Face face = nullptr;
     std::shared_ptr<FontEngine::State> state;  // keeps the library alive
+    FT_Library ownLibrary = nullptr;           // a copy's library, else none
     double scale = 1.0;                        // font units to 1024 units
     ~Face() {
         if (face) FT_Done_Face(face);
+        if (ownLibrary) FT_Done_FreeType(ownLibrary);
     }
 };
 
@@ -253,7 +255,26 @@ SelectedFont::SelectedFont(const TLogFont& font, std::u16string_view neededChars
     if (face_->face->units_per_EM > 0) face_->scale = 1024.0 / face_->face->units_per_EM;
 }
 
+SelectedFont::SelectedFont(CopyKey) : face_(std::make_unique<Face>()) {}
+
 SelectedFont::~SelectedFont() = default;
+
+std::unique_ptr<SelectedFont> SelectedFont::OpenCopy() const {
+    auto copy = std::make_unique<SelectedFont>(CopyKey{});
+    copy->face_->state = face_->state;
+    copy->path_ = path_;
+    copy->index_ = index_;
+    if (FT_Init_FreeType(&copy->face_->ownLibrary) != 0) {
+        copy->face_->ownLibrary = nullptr;
+        throw StreamError("cannot start FreeType");
+    }
+    if (FT_New_Face(copy->face_->ownLibrary, path_.c_str(), index_, &copy->face_->face) != 0) {
+        copy->face_->face = nullptr;
+        throw StreamError("cannot open the font file \"" + path_ + "\"");
+    }
+    copy->face_->scale = face_->scale;
+    return copy;
+}
 
 std::string SelectedFont::FamilyName() const {
     return face_->face->family_name ? face_->face->family_name : "";
@@ -297,8 +318,11 @@ namespace {
 // Writes the native outline format from points in 1024 units, y up.
 class NativeWriter {
 public:
-    explicit NativeWriter(const TMat2& m)
-        : m11_(m.eM11.ToDouble()), m12_(m.eM12.ToDouble()), m21_(m.eM21.ToDouble()), m22_(m.eM22.ToDouble()) {}
+    NativeWriter(const TMat2& m, std::vector<uint8_t>& out)
+        : m11_(m.eM11.ToDouble()), m12_(m.eM12.ToDouble()), m21_(m.eM21.ToDouble()), m22_(m.eM22.ToDouble()),
+          bytes_(out) {
+        bytes_.clear();
+    }
 
     void StartContour(double x, double y) {
         EndContour();
@@ -331,10 +355,7 @@ public:
         std::memcpy(bytes_.data() + contourStart_, &size, 4);
         contourStart_ = kNone;
     }
-    std::vector<uint8_t> Take() {
-        EndContour();
-        return std::move(bytes_);
-    }
+    void Finish() { EndContour(); }
 
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
@@ -352,8 +373,14 @@ private:
         ++count;
         std::memcpy(bytes_.data() + recordStart_ + 2, &count, 2);
     }
-    void Put16(uint16_t v) { bytes_.insert(bytes_.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-    void Put32(uint32_t v) { bytes_.insert(bytes_.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+    void Put16(uint16_t v) {
+        bytes_.push_back(static_cast<uint8_t>(v));
+        bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void Put32(uint32_t v) {
+        Put16(static_cast<uint16_t>(v));
+        Put16(static_cast<uint16_t>(v >> 16));
+    }
     void PutFixed(double v) {
         const TFixed f = TFixed::FromDouble(v);
         Put16(f.Fract);
@@ -365,7 +392,7 @@ private:
     }
 
     double m11_, m12_, m21_, m22_;
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t>& bytes_;
     size_t contourStart_ = kNone;
     size_t recordStart_ = 0;
     uint16_t recordType_ = 0;
@@ -374,13 +401,20 @@ private:
 }  // namespace
 
 std::vector<uint8_t> SelectedFont::NativeOutline(char16_t unit, const TMat2& transform) const {
+    std::vector<uint8_t> out;
+    NativeOutline(unit, transform, out);
+    return out;
+}
+
+void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, std::vector<uint8_t>& out) const {
+    out.clear();
     FT_Face face = face_->face;
     const FT_UInt glyph = FT_Get_Char_Index(face, unit);
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {};
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {};
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
     const FT_Outline& outline = face->glyph->outline;
     const double s = face_->scale;
-    NativeWriter writer(transform);
+    NativeWriter writer(transform, out);
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
         const int last = outline.contours[c];
@@ -449,7 +483,7 @@ std::vector<uint8_t> SelectedFont::NativeOutline(char16_t unit, const TMat2& tra
         writer.EndContour();
         first = last + 1;
     }
-    return writer.Take();
+    writer.Finish();
 }
 
 }  // namespace marblewick

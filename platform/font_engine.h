@@ -111,6 +111,11 @@ public:
     // The native outline of the glyph of a UTF-16 code unit under transform;
     // empty when the glyph has no outline.
     std::vector<uint8_t> NativeOutline(char16_t unit, const TMat2& transform) const;
+    // The same into out (its room kept from call to call).
+    void NativeOutline(char16_t unit, const TMat2& transform, std::vector<uint8_t>& out) const;
+    // The same face opened again with a font library of its own, for
+    // queries on another thread while this one is in use.
+    std::unique_ptr<SelectedFont> OpenCopy() const;
     // A + B + C: the advance of the glyph of a code unit.
     std::optional<int32_t> AdvanceWidth(char16_t unit) const;
     TextExtent Extent(std::u16string_view text) const;
@@ -119,6 +124,13 @@ public:
     int FaceIndex() const { return index_; }
     std::string FamilyName() const;
     bool HasGlyph(char16_t unit) const;
+
+    // For OpenCopy alone.
+    class CopyKey {
+        friend class SelectedFont;
+        CopyKey() = default;
+    };
+    explicit SelectedFont(CopyKey);
 
 private:
     struct Face;

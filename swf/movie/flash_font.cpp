@@ -8,6 +8,7 @@
 #include "swf/core/rounding.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/movie/font_reader.h"
+#include "swf/movie/glyph_shape.h"
 
 namespace marblewick {
 namespace {
@@ -35,7 +36,14 @@ void TFlashChar::Assign(const TFlashChar& source) {
         KerningRecord = source.KerningRecord;
         Records.clear();
         CopyShapeRecords(source.Records, Records);
+        WrittenShape = source.WrittenShape;
     }
+}
+
+bool TFlashChar::Undrawn() const {
+    if (Records.size() != 1) return false;
+    const auto* change = dynamic_cast<const TSWFStyleChangeRecord*>(Records.front().get());
+    return change && !change->StateMoveTo && !change->StateNewStyles && Edges.PenX == 0 && Edges.PenY == 0;
 }
 
 // --- the movie's AddFont -------------------------------------------------------------
@@ -114,6 +122,17 @@ void TFlashFont::LoadGlyphs() {
     for (TFlashChar* glyph : Chars()) {
         if (!glyph->Loaded) LoadGlyph(face, *glyph);
     }
+}
+
+void TFlashFont::LoadForWriting() {
+    std::vector<TFlashChar*> flat, drawn;
+    for (TFlashChar* glyph : Chars()) {
+        if (!glyph->Loaded) (glyph->Undrawn() ? flat : drawn).push_back(glyph);
+    }
+    if (flat.empty() && drawn.empty()) return;
+    const SelectedFont face(MakeLogFont(*this), CharUnits());
+    for (TFlashChar* glyph : drawn) LoadGlyph(face, *glyph);
+    LoadWrittenShapes(face, flat);
 }
 
 int32_t TFlashFont::ScaleToSize(int32_t value) const { return RoundToInt32(value / 1024.0 * Size); }
@@ -200,15 +219,28 @@ void TFlashFont::WriteTag(TBitsEngine& engine) {
     const bool withGlyphs = (!DeviceFont || (Usage & usageStaticText)) && !chars_.empty();
     // Loading the glyphs reads the metrics again, from the face that has the
     // characters; the layout block takes them from there.
-    if (withGlyphs) LoadGlyphs();
+    if (withGlyphs) {
+        ReadMetrics(*this);
+        LoadForWriting();
+    }
     if (tag.FontFlagsHasLayout) {
         tag.FontAscent = static_cast<uint16_t>(Ascent);
         tag.FontDescent = static_cast<uint16_t>(Descent);
         tag.FontLeading = Leading;
     }
+    // Glyphs drawn into Records are written from there, the others as loaded.
+    std::vector<std::vector<uint8_t>> fromRecords;
     if (withGlyphs) {
-        for (TFlashChar* glyph : WrittenOrder()) {
-            tag.LendGlyph(glyph->Records);
+        const std::vector<TFlashChar*> order = WrittenOrder();
+        for (TFlashChar* glyph : order) {
+            if (glyph->WrittenShape.empty()) fromRecords.push_back(EncodeFont2Glyph(glyph->Records));
+        }
+        size_t next = 0;
+        uint64_t offsetsEnd = 2 * (uint64_t{order.size()} + 1);
+        for (TFlashChar* glyph : order) {
+            const std::vector<uint8_t>& shape = glyph->WrittenShape.empty() ? fromRecords[next++] : glyph->WrittenShape;
+            tag.WrittenGlyphShapes.emplace_back(shape);
+            offsetsEnd += shape.size();
             tag.CodeTable.push_back(tag.FontFlagsWideCodes ? glyph->Unicode : glyph->Code);
             if (tag.FontFlagsHasLayout) {
                 tag.FontAdvanceTable.push_back(static_cast<int16_t>(glyph->Advance));
@@ -216,14 +248,10 @@ void TFlashFont::WriteTag(TBitsEngine& engine) {
                 if (Kerning) tag.KerningTable.push_back(glyph->KerningRecord);
             }
         }
+        // 16-bit offsets unless the glyphs need more.
+        tag.FontFlagsWideOffsets = offsetsEnd > 0xFFFF;
     }
-    try {
-        tag.WriteTag(engine);
-    } catch (const std::length_error&) {
-        // The glyphs need more than 16-bit offsets; nothing was written yet.
-        tag.FontFlagsWideOffsets = true;
-        tag.WriteTag(engine);
-    }
+    tag.WriteTag(engine);
 }
 
 }  // namespace marblewick

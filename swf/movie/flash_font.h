@@ -31,6 +31,9 @@ public:
     void SetCode(uint16_t code);
     void Assign(const TFlashChar& source);
 
+    // Whether the outline is still the first style change alone, undrawn.
+    bool Undrawn() const;
+
     uint16_t Code = 0;
     TSWFShapeRecords Records;  // the outline; starts with one style change
     TFlashEdges Edges;         // draws into Records
@@ -38,6 +41,10 @@ public:
     TSWFKerningRecord KerningRecord;
     bool Loaded = false;
     uint16_t Unicode = 0;
+    // The outline as the font tag writes it, when the font's WriteTag loaded
+    // the glyph: it loads straight into this form and leaves Records undrawn.
+    // LoadGlyphs loads into Records instead.
+    std::vector<uint8_t> WrittenShape;
 };
 
 enum FontUsage : uint8_t { usageStaticText = 1, usageDynamicText = 2 };
@@ -97,6 +104,10 @@ public:
     bool WideCodesNeeded = false;
 
 private:
+    // Loads every glyph not loaded yet: undrawn ones straight into their
+    // WrittenShape (on two threads for many glyphs), others into Records.
+    void LoadForWriting();
+
     // Glyphs by the code unit they stand for; the map keeps them ordered.
     std::map<uint16_t, std::unique_ptr<TFlashChar>> chars_;
     mutable std::vector<TFlashChar*> order_;  // refers into chars_

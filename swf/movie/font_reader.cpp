@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "swf/core/rounding.h"
 #include "swf/movie/flash_font.h"
+#include "swf/movie/glyph_shape.h"
 #include "swf/movie/outline_builder.h"
 
 namespace marblewick {
@@ -40,54 +43,9 @@ private:
 // The implied on-curve point between two control points, from their exact values.
 int32_t Midpoint(TFixed a, TFixed b) { return RoundToInt32((a.ToDouble() + b.ToDouble()) / 2.0); }
 
-}  // namespace
-
-int32_t FixedToInt(TFixed value) {
-    if (value.Fract == 0) return value.Value;
-    return RoundToInt32(value.Value + value.Fract / 65536.0);
-}
-
-TMat2 OutlineTransform() {
-    const TFixed one{1, 1};
-    const TFixed tiny{1, 0};
-    return TMat2{one, tiny, tiny, one};
-}
-
-TLogFont MakeLogFont(const TFlashFont& font) {
-    TLogFont log;
-    // Only the face name as the system spells it comes from the lookup; a
-    // face that is not installed keeps the name asked for, and the engine
-    // substitutes its best match.
-    log.SetFace(FontEngine::Instance().FindFamily(font.Name).value_or(font.Name));
-    log.Height = -1024;
-    log.CharSet = font.Charset;
-    log.Weight = font.Bold ? 700 : 400;
-    log.Italic = font.Italic ? 1 : 0;
-    log.Quality = font.SmallText ? 3 : 4;
-    return log;
-}
-
-void ReadMetrics(TFlashFont& font) {
-    const SelectedFont face(MakeLogFont(font), font.CharUnits());
-    const TextMetrics metrics = face.Metrics();
-    font.Ascent = static_cast<int16_t>(metrics.Ascent);
-    font.Descent = static_cast<int16_t>(metrics.Descent);
-    font.Leading = static_cast<int16_t>(metrics.InternalLeading);
-}
-
-void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
-    glyph.Loaded = true;
-    GlyphOutline(face, static_cast<char16_t>(glyph.Unicode), glyph.Edges);
-    glyph.Advance = face.AdvanceWidth(static_cast<char16_t>(glyph.Unicode)).value_or(0);
-}
-
-void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder) {
-    const std::vector<uint8_t> data = face.NativeOutline(unit, OutlineTransform());
-    if (data.empty()) return;
-    DrawNativeOutline(data, builder);
-}
-
-void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder) {
+// The walk of native outline data, for either kind of builder.
+template <typename Builder>
+void DrawNativeOutlineWith(std::span<const uint8_t> data, Builder& builder) {
     Reader reader(data);
     while (reader.Has(kContourHeaderSize)) {
         const size_t contourStart = reader.Position();
@@ -136,5 +94,100 @@ void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder) {
     }
     builder.Mirror(false, true);
 }
+
+}  // namespace
+
+int32_t FixedToInt(TFixed value) {
+    if (value.Fract == 0) return value.Value;
+    return RoundToInt32(value.Value + value.Fract / 65536.0);
+}
+
+TMat2 OutlineTransform() {
+    const TFixed one{1, 1};
+    const TFixed tiny{1, 0};
+    return TMat2{one, tiny, tiny, one};
+}
+
+TLogFont MakeLogFont(const TFlashFont& font) {
+    TLogFont log;
+    // Only the face name as the system spells it comes from the lookup; a
+    // face that is not installed keeps the name asked for, and the engine
+    // substitutes its best match.
+    log.SetFace(FontEngine::Instance().FindFamily(font.Name).value_or(font.Name));
+    log.Height = -1024;
+    log.CharSet = font.Charset;
+    log.Weight = font.Bold ? 700 : 400;
+    log.Italic = font.Italic ? 1 : 0;
+    log.Quality = font.SmallText ? 3 : 4;
+    return log;
+}
+
+void ReadMetrics(TFlashFont& font) {
+    const SelectedFont face(MakeLogFont(font), font.CharUnits());
+    const TextMetrics metrics = face.Metrics();
+    font.Ascent = static_cast<int16_t>(metrics.Ascent);
+    font.Descent = static_cast<int16_t>(metrics.Descent);
+    font.Leading = static_cast<int16_t>(metrics.InternalLeading);
+}
+
+void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
+    glyph.Loaded = true;
+    GlyphOutline(face, static_cast<char16_t>(glyph.Unicode), glyph.Edges);
+    glyph.Advance = face.AdvanceWidth(static_cast<char16_t>(glyph.Unicode)).value_or(0);
+}
+
+void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs) {
+    const auto load = [](const SelectedFont& from, std::span<TFlashChar* const> part) {
+        TFlatEdges edges;
+        std::vector<uint8_t> native;
+        const TMat2 transform = OutlineTransform();
+        for (TFlashChar* glyph : part) {
+            const auto unit = static_cast<char16_t>(glyph->Unicode);
+            edges.Clear();
+            from.NativeOutline(unit, transform, native);
+            if (!native.empty()) DrawNativeOutline(native, edges);
+            glyph->WrittenShape.clear();
+            EncodeFont2Glyph(edges.Records(), glyph->WrittenShape);
+            glyph->WrittenShape.shrink_to_fit();
+            glyph->Advance = from.AdvanceWidth(unit).value_or(0);
+            glyph->Loaded = true;
+        }
+    };
+    // Glyphs are independent of each other: with enough of them, the second
+    // half loads on a second thread from a face of its own.
+    constexpr size_t kGlyphsWorthAThread = 512;
+    if (glyphs.size() < kGlyphsWorthAThread || std::thread::hardware_concurrency() < 2) {
+        load(face, glyphs);
+        return;
+    }
+    const size_t half = glyphs.size() / 2;
+    const std::unique_ptr<SelectedFont> copy = face.OpenCopy();
+    std::exception_ptr failure;
+    std::thread second([&] {
+        try {
+            load(*copy, glyphs.subspan(half));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        load(face, glyphs.first(half));
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder) {
+    const std::vector<uint8_t> data = face.NativeOutline(unit, OutlineTransform());
+    if (data.empty()) return;
+    DrawNativeOutline(data, builder);
+}
+
+void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder) { DrawNativeOutlineWith(data, builder); }
+
+void DrawNativeOutline(std::span<const uint8_t> data, TFlatEdges& builder) { DrawNativeOutlineWith(data, builder); }
 
 }  // namespace marblewick

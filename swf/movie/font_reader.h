@@ -14,17 +14,22 @@ namespace marblewick {
 class TFlashChar;
 class TFlashEdges;
 class TFlashFont;
+class TFlatEdges;
 
 TLogFont MakeLogFont(const TFlashFont& font);
 // Sets the font's Ascent, Descent and Leading.
 void ReadMetrics(TFlashFont& font);
 // Reads the outline and advance of one glyph from a selected face.
 void LoadGlyph(const SelectedFont& face, TFlashChar& glyph);
+// Loads glyphs straight into their WrittenShape (the form the font tag
+// writes), with their advances, as LoadGlyph would into Records.
+void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs);
 // Draws the native outline of a code unit into the builder, mirrored to y down.
 void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder);
 // Draws native outline data (the format the font engine delivers) into the
 // builder. The walk stays within the data whatever its sizes say.
 void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder);
+void DrawNativeOutline(std::span<const uint8_t> data, TFlatEdges& builder);
 // The transform outlines are read under: the identity plus 1/65536 in each term.
 TMat2 OutlineTransform();
 int32_t FixedToInt(TFixed value);

@@ -63,19 +63,25 @@ TSWFStyleChangeRecord& TFlashEdges::MoveTo(int32_t x, int32_t y) {
     return change;
 }
 
-TSWFStraightEdgeRecord* TFlashEdges::AddLine(int64_t dx, int64_t dy) {
-    // Pieces within +-65535 each. The count is not capped, so a very long
-    // line still adds up to its full length.
+void SplitLine(int64_t dx, int64_t dy, void (*piece)(void* context, int32_t dx, int32_t dy), void* context) {
+    // The count is not capped, so a very long line still adds up to its full
+    // length.
     const int64_t pieces = std::max(CeilDiv(std::abs(dx), 65535), CeilDiv(std::abs(dy), 65535));
-    TSWFStraightEdgeRecord* last = nullptr;
+    const long double stepX = static_cast<long double>(dx) / pieces;
+    const long double stepY = static_cast<long double>(dy) / pieces;
     for (int64_t k = 1; k <= pieces; ++k) {
-        const long double stepX = static_cast<long double>(dx) / pieces;
-        const long double stepY = static_cast<long double>(dy) / pieces;
-        auto edge = std::make_unique<TSWFStraightEdgeRecord>(Wrap(RoundLong(stepX * k) - RoundLong(stepX * (k - 1))),
-                                                             Wrap(RoundLong(stepY * k) - RoundLong(stepY * (k - 1))));
+        piece(context, Wrap(RoundLong(stepX * k) - RoundLong(stepX * (k - 1))),
+              Wrap(RoundLong(stepY * k) - RoundLong(stepY * (k - 1))));
+    }
+}
+
+TSWFStraightEdgeRecord* TFlashEdges::AddLine(int64_t dx, int64_t dy) {
+    TSWFStraightEdgeRecord* last = nullptr;
+    SplitLine(dx, dy, [&](int32_t x, int32_t y) {
+        auto edge = std::make_unique<TSWFStraightEdgeRecord>(x, y);
         last = edge.get();
         Records->push_back(std::move(edge));
-    }
+    });
     return last;
 }
 

@@ -10,6 +10,21 @@ namespace marblewick {
 
 class TBasedSWFStream;
 
+// The pieces a straight move of (dx, dy) is cut into so that each stays
+// within +-65535 units on an axis: equal parts, rounded half to even, that
+// add up to the whole. Calls piece(dx, dy) for each; none for no move.
+void SplitLine(int64_t dx, int64_t dy, void (*piece)(void* context, int32_t dx, int32_t dy), void* context);
+
+template <typename Piece>
+void SplitLine(int64_t dx, int64_t dy, Piece&& piece) {
+    if (dx >= -65535 && dx <= 65535 && dy >= -65535 && dy <= 65535) {
+        if (dx != 0 || dy != 0) piece(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+        return;
+    }
+    SplitLine(
+        dx, dy, [](void* context, int32_t x, int32_t y) { (*static_cast<Piece*>(context))(x, y); }, &piece);
+}
+
 class TFlashEdges {
 public:
     // Records: where the records go; not owned, it must outlive the builder.

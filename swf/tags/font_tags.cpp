@@ -178,8 +178,13 @@ void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
     const size_t nameLength = utf8 ? AnsiToUtf8(FontName).size() : FontName.size();
     engine.WriteByte(static_cast<uint8_t>(nameLength));
     engine.WriteString(FontName, false, utf8);
-    if (CodeTable.size() != GlyphShapeTable.size()) {
-        throw std::invalid_argument("DefineFont2 with " + std::to_string(GlyphShapeTable.size()) + " glyphs but " +
+    const bool written = GlyphShapeTable.empty() && !WrittenGlyphShapes.empty();
+    if (!GlyphShapeTable.empty() && !WrittenGlyphShapes.empty()) {
+        throw std::invalid_argument("DefineFont2 with glyphs both as records and as written shapes");
+    }
+    const size_t glyphs = written ? WrittenGlyphShapes.size() : GlyphShapeTable.size();
+    if (CodeTable.size() != glyphs) {
+        throw std::invalid_argument("DefineFont2 with " + std::to_string(glyphs) + " glyphs but " +
                                     std::to_string(CodeTable.size()) + " codes");
     }
     engine.WriteWord(static_cast<uint16_t>(CodeTable.size()));
@@ -194,11 +199,15 @@ void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
             engine.WriteWord(0);
         }
     }
-    for (size_t i = 0; i < GlyphShapeTable.size(); ++i) {
+    for (size_t i = 0; i < glyphs; ++i) {
         WriteSizedAt(engine, tableStart + w * i, engine.Stream.Position() - tableStart, wide);
-        WriteGlyph(engine, *GlyphShapeTable[i], true);
+        if (written) {
+            engine.Stream.Write(WrittenGlyphShapes[i].data(), WrittenGlyphShapes[i].size());
+        } else {
+            WriteGlyph(engine, *GlyphShapeTable[i], true);
+        }
     }
-    WriteSizedAt(engine, tableStart + w * GlyphShapeTable.size(), engine.Stream.Position() - tableStart, wide);
+    WriteSizedAt(engine, tableStart + w * glyphs, engine.Stream.Position() - tableStart, wide);
     for (uint16_t code : CodeTable) WriteCode(engine, code, FontFlagsWideCodes);
     if (FontFlagsHasLayout) {
         engine.WriteWord(FontAscent);

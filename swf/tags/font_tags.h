@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     TSWFShapeRecords& AddGlyph();
     // A glyph that the caller keeps; it must outlive every write of the tag.
     void LendGlyph(TSWFShapeRecords& glyph) { GlyphShapeTable.push_back(&glyph); }
+    // Writes one glyph shape: widths byte (one fill bit, no line bits),
+    // records, end record, alignment. With selectFill1 (DefineFont2) every
+    // style change selects fill style 1 and the line style.
+    static void WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1);
 
     uint16_t FontID = 0;
     // Glyph outlines in glyph order. Not owned: each entry is one of the
@@ -38,8 +43,6 @@ public:
 
 protected:
     explicit TSWFDefineFont(uint16_t tagID) : TSWFObject(tagID) {}
-    // Writes one glyph shape: widths byte, records, end record, alignment.
-    void WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1);
     // Reads one glyph shape into a new glyph of the tag.
     void ReadGlyph(TBitsEngine& engine);
 
@@ -74,6 +77,10 @@ public:
     std::string FontName;  // Windows-1252 bytes as held; as read, the bytes stored
     uint16_t KerningCount = 0;
     uint8_t LanguageCode = 0;
+    // Glyphs lent in their written form (each a SHAPE as WriteGlyph writes it
+    // for this tag), written in place of GlyphShapeTable, which must be empty
+    // then. Not owned: the bytes must outlive every write of the tag.
+    std::vector<std::span<const uint8_t>> WrittenGlyphShapes;
     // The version of the file it is written to: from 6 on the name is
     // written as UTF-8. 0 (the default) writes the name as held, so a font
     // read from a file is written back as it was.

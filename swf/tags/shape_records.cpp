@@ -182,12 +182,6 @@ void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
     DeltaY = other.DeltaY;
 }
 
-namespace {
-
-// The bits of each delta of an edge record: 2 to 17, as its 4-bit field
-// states. Where the usual count asks for more, the exact two's complement
-// width may still fit (-65536 takes 17 bits); beyond that the edge cannot be
-// stated and is refused.
 int EdgeWidth(std::initializer_list<int32_t> deltas) {
     int32_t magnitude = 0;
     for (int32_t d : deltas) magnitude = MaxAbs(magnitude, d);
@@ -204,8 +198,6 @@ int EdgeWidth(std::initializer_list<int32_t> deltas) {
     }
     return exact;
 }
-
-}  // namespace
 
 void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& engine) {
     if (DeltaX == 0 && DeltaY == 0) return;

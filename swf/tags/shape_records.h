@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,6 +103,12 @@ public:
 private:
     std::array<std::unique_ptr<TSWFRGBA>, kMaxEntries> colors_;
 };
+
+// The bits of each delta of an edge record: 2 to 17, as its 4-bit field
+// states. Where the usual count asks for more, the exact two's complement
+// width may still fit (-65536 takes 17 bits); beyond that the edge cannot be
+// stated: std::invalid_argument.
+int EdgeWidth(std::initializer_list<int32_t> deltas);
 
 enum ShapeRecordKinds : uint8_t { shapeEnd = 0, shapeStyleChange = 1, shapeStraightEdge = 2, shapeCurvedEdge = 3 };
 

@@ -1,0 +1,220 @@
+// The Unicode demo against its floor: what any program doing the same job
+// must do. Run without arguments it writes three inputs (2 KB of English
+// text over DejaVu Sans; 3,000 and 20,000 distinct CJK characters over Droid
+// Sans Fallback), then times `marblewick demo` on each and the floor on the
+// same characters and body, alternating, each in its own process, and prints
+// the medians, the ratios and the peak memory of each.
+//
+// The floor (`demo_bench floor FONT TEXT BODY`): opens the face with
+// FreeType, loads and walks the outline of every distinct character of TEXT
+// at 1024 ppem, and deflates BODY (the movie's uncompressed body) with
+// libdeflate at level 6.
+//
+// usage: demo_bench [--runs N] [--program PATH] [--keep FOLDER]
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include <libdeflate.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// --- the floor ---------------------------------------------------------------------
+
+int Floor(const char* fontPath, const char* textPath, const char* bodyPath) {
+    const std::vector<uint8_t> text = ReadFile(textPath);
+    std::set<char16_t> distinct;
+    for (size_t i = 2; i + 1 < text.size(); i += 2) distinct.insert(static_cast<char16_t>(text[i] | (text[i + 1] << 8)));
+
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, fontPath, 0, &face) ||
+        FT_Set_Pixel_Sizes(face, 1024, 1024)) {
+        std::cerr << "floor: cannot open " << fontPath << "\n";
+        return 1;
+    }
+    FT_Outline_Funcs walk{};
+    walk.move_to = [](const FT_Vector*, void* user) { return ++*static_cast<long*>(user), 0; };
+    walk.line_to = [](const FT_Vector*, void* user) { return ++*static_cast<long*>(user), 0; };
+    walk.conic_to = [](const FT_Vector*, const FT_Vector*, void* user) { return ++*static_cast<long*>(user), 0; };
+    walk.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user) {
+        return ++*static_cast<long*>(user), 0;
+    };
+    long segments = 0;
+    for (char16_t c : distinct) {
+        if (FT_Load_Char(face, c, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0) {
+            FT_Outline_Decompose(&face->glyph->outline, &walk, &segments);
+        }
+    }
+
+    const std::vector<uint8_t> body = ReadFile(bodyPath);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor, body.size()));
+    const size_t size = libdeflate_zlib_compress(compressor, body.data(), body.size(), packed.data(), packed.size());
+    libdeflate_free_compressor(compressor);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return segments >= 0 && size > 0 ? 0 : 1;
+}
+
+// --- the driver ----------------------------------------------------------------------
+
+struct Run {
+    double Milliseconds;
+    long PeakKiB;
+};
+
+// Runs argv in a child process: its wall time and peak resident memory.
+Run Time(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "demo_bench: " << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << " failed\n";
+        std::exit(1);
+    }
+    return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The movie's body as it was before compression.
+std::vector<uint8_t> InflatedBody(const std::vector<uint8_t>& movie) {
+    if (movie.size() < 8) return {};
+    const uint32_t length = movie[4] | (movie[5] << 8) | (movie[6] << 16) | (uint32_t{movie[7]} << 24);
+    std::vector<uint8_t> body(length - 8);
+    uLongf size = body.size();
+    if (uncompress(body.data(), &size, movie.data() + 8, movie.size() - 8) != Z_OK) return {};
+    body.resize(size);
+    return body;
+}
+
+std::vector<uint8_t> Utf16File(const std::u16string& text) {
+    std::vector<uint8_t> bytes = {0xFF, 0xFE};
+    for (char16_t unit : text) bytes.push_back(unit & 0xFF), bytes.push_back(unit >> 8);
+    return bytes;
+}
+
+struct Input {
+    const char* Name;
+    const char* Font;
+    std::u16string Text;
+    double TimeTarget;
+};
+
+std::vector<Input> Inputs() {
+    // (a) about 2 KB of English prose with some 60 distinct characters.
+    const std::u16string sentence =
+        u"The quick brown fox jumps over the lazy dog; Pack my box with five dozen liquor jugs! "
+        u"Sphinx of black quartz, judge my vow (1234567890). WALTZ, NYMPH, FOR QUICK JIGS VEX BUD.\n";
+    std::u16string english;
+    while (english.size() < 1000) english += sentence;
+    english.resize(1000);
+    std::u16string cjk3k, cjk20k;
+    for (char16_t i = 0; i < 3000; ++i) cjk3k += static_cast<char16_t>(0x4E00 + i);
+    for (char16_t i = 0; i < 20000; ++i) cjk20k += static_cast<char16_t>(0x4E00 + i);
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* droid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    return {{"a", dejavu, english, 3.0}, {"b", droid, cjk3k, 1.5}, {"c", droid, cjk20k, 1.5}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "floor") return Floor(argv[2], argv[3], argv[4]);
+
+    int runs = 7;
+    fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "marblewick";
+    fs::path folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--program" && i + 1 < argc) {
+            program = argv[++i];
+        } else if (arg == "--keep" && i + 1 < argc) {
+            folder = argv[++i];
+        } else {
+            std::cerr << "usage: demo_bench [--runs N] [--program PATH] [--keep FOLDER]\n";
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+    const bool keep = !folder.empty();
+    if (!keep) folder = fs::temp_directory_path() / ("marblewick-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    std::printf("%-5s %12s %12s %7s   %10s %10s %7s\n", "input", "demo ms", "floor ms", "ratio", "demo MiB",
+                "floor MiB", "ratio");
+    bool met = true;
+    for (const Input& input : Inputs()) {
+        if (!fs::exists(input.Font)) {
+            std::cerr << "demo_bench: " << input.Font << " is missing (make setup installs it)\n";
+            return 1;
+        }
+        const fs::path text = folder / (std::string(input.Name) + ".txt");
+        const fs::path movie = folder / (std::string(input.Name) + ".swf");
+        const fs::path body = folder / (std::string(input.Name) + ".body");
+        WriteFile(text, Utf16File(input.Text));
+        const std::vector<std::string> demo = {program.string(), "demo",        "--input", text.string(), "--output",
+                                               movie.string(),   "--font-file", input.Font, "--face",     "none"};
+        Time(demo);
+        WriteFile(body, InflatedBody(ReadFile(movie)));
+        const std::vector<std::string> floor = {self, "floor", input.Font, text.string(), body.string()};
+        std::vector<double> demoTimes, floorTimes;
+        std::vector<long> demoPeaks, floorPeaks;
+        for (int i = 0; i < runs; ++i) {
+            const Run d = Time(demo);
+            const Run f = Time(floor);
+            demoTimes.push_back(d.Milliseconds), demoPeaks.push_back(d.PeakKiB);
+            floorTimes.push_back(f.Milliseconds), floorPeaks.push_back(f.PeakKiB);
+        }
+        const double dt = Median(demoTimes), ft = Median(floorTimes);
+        const double dm = Median(demoPeaks) / 1024.0, fm = Median(floorPeaks) / 1024.0;
+        std::printf("%-5s %12.1f %12.1f %6.2fx   %10.1f %10.1f %6.2fx\n", input.Name, dt, ft, dt / ft, dm, fm, dm / fm);
+        met = met && dt / ft <= input.TimeTarget && (input.Name[0] != 'c' || dm / fm <= 2.0);
+    }
+    std::printf("targets (time a <= 3x, b and c <= 1.5x; memory c <= 2x): %s\n", met ? "met" : "missed");
+    if (!keep) fs::remove_all(folder);
+    return 0;
+}

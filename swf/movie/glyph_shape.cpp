@@ -1,0 +1,169 @@
+#include "swf/movie/glyph_shape.h"
+
+#include "platform/byte_stream.h"
+#include "swf/core/bits_engine.h"
+#include "swf/movie/outline_builder.h"
+#include "swf/tags/font_tags.h"
+
+namespace marblewick {
+namespace {
+
+// Integer arithmetic wraps to 32 bits, as TFlashEdges' does.
+int32_t Wrap(int64_t value) { return static_cast<int32_t>(value); }
+
+// Bits, most significant first, into whole bytes appended to out.
+class BitPacker {
+public:
+    explicit BitPacker(std::vector<uint8_t>& out) : out_(out) {}
+
+    // The low count bits of value (count 0 writes nothing).
+    void Put(int32_t value, int count) {
+        if (count <= 0) return;
+        const uint64_t bits = static_cast<uint32_t>(value) & (count >= 32 ? 0xFFFFFFFFu : ((1u << count) - 1));
+        buffer_ = (buffer_ << count) | bits;
+        used_ += count;
+        while (used_ >= 8) {
+            used_ -= 8;
+            out_.push_back(static_cast<uint8_t>(buffer_ >> used_));
+        }
+    }
+    // Pads the last byte with zero bits.
+    void Flush() {
+        if (used_ > 0) out_.push_back(static_cast<uint8_t>(buffer_ << (8 - used_)));
+        used_ = 0;
+        buffer_ = 0;
+    }
+
+private:
+    std::vector<uint8_t>& out_;
+    uint64_t buffer_ = 0;
+    int used_ = 0;
+};
+
+}  // namespace
+
+void TFlatEdges::Clear() {
+    records_.clear();
+    records_.push_back(TFlatEdge{});
+    penX_ = penY_ = startX_ = startY_ = 0;
+}
+
+void TFlatEdges::MoveTo(int32_t x, int32_t y) {
+    if (records_.empty() || records_.back().Kind != shapeStyleChange) records_.push_back(TFlatEdge{});
+    if (x == penX_ && y == penY_ && records_.size() <= 1) return;
+    TFlatEdge& change = records_.back();
+    penX_ = x;
+    penY_ = y;
+    change.A = x;
+    change.B = y;
+    change.MoveTo = true;
+    startX_ = x;
+    startY_ = y;
+}
+
+void TFlatEdges::AddLine(int64_t dx, int64_t dy) {
+    SplitLine(dx, dy, [this](int32_t x, int32_t y) { records_.push_back(TFlatEdge{shapeStraightEdge, false, x, y}); });
+}
+
+void TFlatEdges::LineTo(int32_t x, int32_t y) {
+    AddLine(int64_t{x} - penX_, int64_t{y} - penY_);
+    penX_ = x;
+    penY_ = y;
+}
+
+void TFlatEdges::CurveTo(int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY) {
+    if (anchorX == penX_ && anchorY == penY_) return;
+    const int32_t cx = Wrap(int64_t{controlX} - penX_);
+    const int32_t cy = Wrap(int64_t{controlY} - penY_);
+    const int32_t ax = Wrap(int64_t{anchorX} - controlX);
+    const int32_t ay = Wrap(int64_t{anchorY} - controlY);
+    // A curve whose points lie on one line is a straight edge.
+    if (cx == 0 && cy == 0) {
+        AddLine(ax, ay);
+    } else if (cy == 0 && ay == 0) {
+        AddLine(Wrap(int64_t{cx} + ax), 0);
+    } else if (cx == 0 && ax == 0) {
+        AddLine(0, Wrap(int64_t{cy} + ay));
+    } else {
+        records_.push_back(TFlatEdge{shapeCurvedEdge, false, cx, cy, ax, ay});
+    }
+    penX_ = anchorX;
+    penY_ = anchorY;
+}
+
+void TFlatEdges::ClosePath() {
+    if (penX_ == startX_ && penY_ == startY_) return;
+    LineTo(startX_, startY_);
+}
+
+void TFlatEdges::Mirror(bool flipX, bool flipY) {
+    for (TFlatEdge& record : records_) {
+        if (flipX) record.A = Wrap(-int64_t{record.A});
+        if (flipY) record.B = Wrap(-int64_t{record.B});
+        if (record.Kind == shapeCurvedEdge) {
+            if (flipX) record.C = Wrap(-int64_t{record.C});
+            if (flipY) record.D = Wrap(-int64_t{record.D});
+        }
+    }
+}
+
+void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& out) {
+    out.push_back(0x10);  // one fill bit, no line bits
+    BitPacker bits(out);
+    for (const TFlatEdge& record : records) {
+        switch (record.Kind) {
+            case shapeStyleChange:
+                // No new styles; line style (0 bits), fill style 1 selected.
+                bits.Put(0b00110, 5);
+                bits.Put(record.MoveTo, 1);
+                if (record.MoveTo) {
+                    const int m = SignedBitCount(MaxAbs(record.A, record.B));
+                    bits.Put(m, 5);
+                    bits.Put(record.A, m);
+                    bits.Put(record.B, m);
+                }
+                bits.Put(1, 1);
+                break;
+            case shapeStraightEdge: {
+                if (record.A == 0 && record.B == 0) break;
+                const int n = EdgeWidth({record.A, record.B});
+                bits.Put(0b11, 2);
+                bits.Put(n - 2, 4);
+                if (record.A != 0 && record.B != 0) {
+                    bits.Put(1, 1);
+                    bits.Put(record.A, n);
+                    bits.Put(record.B, n);
+                } else {
+                    bits.Put(0, 1);
+                    bits.Put(record.A == 0, 1);
+                    bits.Put(record.A == 0 ? record.B : record.A, n);
+                }
+                break;
+            }
+            case shapeCurvedEdge: {
+                if (record.A == 0 && record.B == 0 && record.C == 0 && record.D == 0) break;
+                const int n = EdgeWidth({record.A, record.B, record.C, record.D});
+                bits.Put(0b10, 2);
+                bits.Put(n - 2, 4);
+                bits.Put(record.A, n);
+                bits.Put(record.B, n);
+                bits.Put(record.C, n);
+                bits.Put(record.D, n);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    bits.Put(0, 6);  // end record
+    bits.Flush();
+}
+
+std::vector<uint8_t> EncodeFont2Glyph(TSWFShapeRecords& records) {
+    MemoryStream stream;
+    TBitsEngine engine(stream);
+    TSWFDefineFont::WriteGlyph(engine, records, true);
+    return stream.Bytes();
+}
+
+}  // namespace marblewick
