@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/byte_stream.h"
+#include "swf/core/bits_engine.h"
 #include "swf/tags/swf_file_reader.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/movie/flash_text.h"
@@ -125,6 +127,72 @@ TEST_F(FontTest, KerningRecordPerGlyphAndScaling) {
     EXPECT_EQ(font->ScaleToSize(1024), 300);
     font->Size = 301;
     EXPECT_EQ(font->ScaleToSize(512), 150);
+}
+
+// The bytes of the DefineFont2 a font writes.
+std::vector<uint8_t> TagBytes(TFlashFont& font) {
+    MemoryStream stream;
+    TBitsEngine engine(stream);
+    font.WriteTag(engine);
+    return stream.Bytes();
+}
+
+// A font being written loads its glyphs straight into their written form,
+// on two threads when there are many: the tag must be byte for byte the one
+// written from glyphs loaded into records, whatever the outline kind
+// (quadratic TrueType, cubic CFF, a CJK collection with over a thousand glyphs).
+TEST(FontWriting, GlyphsLoadedForWritingMatchGlyphsLoadedIntoRecords) {
+    const struct {
+        const char* Face;
+        std::u16string Text;
+    } cases[] = {
+        {"DejaVu Sans", u"The quick brown fox, 0123456789! \u00e9\u00df\u20ac\u0416\u03a9"},
+        {"FreeSans", u"Sphinx of black quartz (judge my vow) \u00e5\u00f8"},
+        {"WenQuanYi Zen Hei", [] {
+             std::u16string text;
+             for (char16_t c = 0x4E00; c < 0x4E00 + 1200; ++c) text += c;
+             return text + u"abc";
+         }()},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.Face);
+        std::vector<uint8_t> bytes[2];
+        for (int way = 0; way < 2; ++way) {
+            TFlashMovie movie(0, 0, 100, 100, 12.0f);
+            TFlashFont* font = movie.AddFont();
+            font->Name = sample.Face;
+            font->Size = 300;
+            font->DeviceFont = false;
+            font->SetLayout(true);
+            font->AddWideText(sample.Text);
+            if (way == 0) font->LoadGlyphs();  // into Records
+            bytes[way] = TagBytes(*font);
+            if (way == 1) {
+                EXPECT_TRUE(font->Chars().front()->Loaded);
+                EXPECT_EQ(TagBytes(*font), bytes[1]);  // written again from the loaded shapes
+            }
+        }
+        EXPECT_GT(bytes[0].size(), 100u);
+        EXPECT_TRUE(bytes[0] == bytes[1]);
+    }
+}
+
+// Glyphs loaded into records before, and glyphs added after, write together.
+TEST_F(FontTest, RecordGlyphsAndLaterGlyphsWriteTogether) {
+    font->DeviceFont = false;
+    font->AddAnsiText("ab");
+    font->LoadGlyphs();
+    font->AddAnsiText("cd");
+    const std::vector<uint8_t> mixed = TagBytes(*font);
+    TFlashMovie other(0, 0, 100, 100, 12.0f);
+    TFlashFont* plain = other.AddFont();
+    plain->Name = font->Name;
+    plain->Size = font->Size;
+    plain->DeviceFont = false;
+    plain->AddAnsiText("abcd");
+    plain->LoadGlyphs();
+    EXPECT_TRUE(TagBytes(*plain) == mixed);
+    EXPECT_EQ(Written(*font).GlyphShapeTable.size(), 4u);
 }
 
 TEST_F(FontTest, LoadingAgainReadsOnlyNewGlyphs) {
