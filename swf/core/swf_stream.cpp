@@ -53,10 +53,18 @@ void TBasedSWFStream::SaveToStream(ByteStream& output) {
         Signature = {'C', 'W', 'S'};
         if (Version < 6) Version = 6;
         WriteHeader(output, 1);
-        DeflateStream compressor(output);
-        WriteHeader(compressor, 2);
-        compressor.Write(Body.Bytes().data(), Body.Bytes().size());
-        compressor.Finish();
+        // The rest of the header is compressed with the body: it goes in
+        // front of the body for as long as that takes.
+        MemoryStream head;
+        WriteHeader(head, 2);
+        Body.Insert(0, head.View());
+        try {
+            DeflateWhole(Body.View(), output);
+        } catch (...) {
+            Body.Erase(0, head.Size());
+            throw;
+        }
+        Body.Erase(0, head.Size());
     } else {
         Signature = {'F', 'W', 'S'};
         WriteHeader(output, 0);

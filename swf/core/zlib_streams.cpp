@@ -1,5 +1,6 @@
 #include "swf/core/zlib_streams.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -184,6 +185,29 @@ bool InflateStream::HoldsMoreThanLimit() {
 uint64_t InflateStream::TrailingInput() const {
     const uint64_t unread = input_.Size() > input_.Position() ? input_.Size() - input_.Position() : 0;
     return unread + zs_->avail_in;
+}
+
+void DeflateWhole(std::span<const uint8_t> data, ByteStream& out) {
+    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(6), libdeflate_free_compressor);
+    if (!compressor) throw std::bad_alloc();
+    // Room for the worst case, not filled in advance: only what is written
+    // takes memory.
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+    const auto room = std::make_unique_for_overwrite<uint8_t[]>(bound);
+    const size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), room.get(), bound);
+    if (size == 0) throw StreamError("cannot compress " + std::to_string(data.size()) + " bytes");
+
+    if (data.size() <= 64 * 1024) {
+        std::vector<uint8_t> classic(compressBound(static_cast<uLong>(data.size())));
+        uLongf classicSize = classic.size();
+        if (compress2(classic.data(), &classicSize, data.data(), data.size(), Z_DEFAULT_COMPRESSION) == Z_OK &&
+            classicSize < size) {
+            out.Write(classic.data(), classicSize);
+            return;
+        }
+    }
+    out.Write(room.get(), size);
 }
 
 }  // namespace marblewick

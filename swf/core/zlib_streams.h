@@ -12,6 +12,12 @@ struct z_stream_s;
 
 namespace marblewick {
 
+// The zlib stream of data, compressed in one piece at zlib's default level
+// (6) by libdeflate, which is faster and smaller. Data of up to 64 KiB is
+// also deflated by zlib, and the smaller stream is kept, so that no result is
+// larger than zlib's own. The stream goes to out.
+void DeflateWhole(std::span<const uint8_t> data, ByteStream& out);
+
 // A write-only stream that deflates what it is given, at zlib's default
 // level, into another stream. Input is gathered into pieces before it reaches
 // zlib. Finish() ends the zlib stream; a stream dropped without Finish()

@@ -12,6 +12,32 @@ void TSWFObject::Assign(const TBasedSWFObject& source) {
 }
 
 void TSWFObject::WriteTag(TBitsEngine& engine) {
+    auto* memory = dynamic_cast<MemoryStream*>(&engine.Stream);
+    if (memory && memory->Position() == memory->Size() && engine.BitCount == 0) {
+        // Into the stream itself, behind room for a long header: a large body
+        // is not copied. A body that needs only the short header moves down.
+        const uint64_t headerAt = memory->Position();
+        const uint8_t room[6] = {};
+        memory->Write(room, sizeof room);
+        TBitsEngine bodyEngine(*memory);
+        try {
+            WriteBody(bodyEngine);
+        } catch (...) {
+            memory->Truncate(headerAt);
+            throw;
+        }
+        const uint64_t end = memory->Size();
+        BodySize = static_cast<uint32_t>(end - headerAt - sizeof room);
+        memory->Seek(headerAt);
+        WriteRecordHeader(engine, TagID, BodySize);
+        const uint64_t bodyAt = memory->Position();
+        if (bodyAt < headerAt + sizeof room) {
+            memory->MoveDown(headerAt + sizeof room, bodyAt);
+        } else {
+            memory->Seek(end);
+        }
+        return;
+    }
     MemoryStream scratch;
     TBitsEngine bodyEngine(scratch);
     WriteBody(bodyEngine);
