@@ -7,9 +7,9 @@
 #include "app/dump_command.h"
 #include "app/example_command.h"
 #include "app/probe_command.h"
-#include "app/serve_command.h"
 #include "app/sound_command.h"
 #include "app/video_command.h"
+#include "platform/executable_path.h"
 
 namespace {
 
@@ -42,7 +42,14 @@ int main(int argc, char** argv) {
     if (command == "demo") return marblewick::RunDemo(args, std::cout, std::cerr);
     if (command == "dump") return marblewick::RunDump(args, std::cout, std::cerr);
     if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);
-    if (command == "serve") return marblewick::RunServe(args, std::cout, std::cerr);
+    if (command == "serve") {
+        // The web server is a program of its own beside this one, so that
+        // the other commands do not load its libraries.
+        const std::string server = marblewick::ExecutableDirectory() + "marblewick-serve";
+        const std::string reason = marblewick::ReplaceProcess(server, args);
+        std::cerr << "marblewick serve: cannot start " << server << ": " << reason << "\n";
+        return 1;
+    }
     if (command == "sound") return marblewick::RunSound(args, std::cout, std::cerr);
     if (command == "video") return marblewick::RunVideo(args, std::cout, std::cerr);
     if (command == "probe") return marblewick::RunProbe(args, std::cout, std::cerr);

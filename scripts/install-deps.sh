@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  zlib1g-dev libdeflate-dev libfreetype-dev libfontconfig-dev libssl-dev
+  zlib1g-dev libdeflate-dev libfreetype-dev libfontconfig-dev nettle-dev
   nlohmann-json3-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   lame sox id3v2 mediainfo ffmpeg openssl

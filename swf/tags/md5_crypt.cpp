@@ -1,10 +1,10 @@
 #include "swf/tags/md5_crypt.h"
 
-#include <openssl/evp.h>
+#include <nettle/md5.h>
 
 #include <array>
-#include <memory>
-#include <stdexcept>
+#include <cstdint>
+#include <string>
 
 #include "platform/random_source.h"
 
@@ -16,36 +16,24 @@ namespace {
 
 using Digest = std::array<uint8_t, 16>;
 
-// An MD5 context of the crypto library: add bytes, then finish.
+// An MD5 context of the digest library: add bytes, then finish.
 class Md5 {
 public:
-    Md5() : context_(EVP_MD_CTX_new()) {
-        if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr) != 1) {
-            throw std::runtime_error("the crypto library cannot start an MD5 digest");
-        }
-    }
+    Md5() { md5_init(&context_); }
     Md5& Add(const void* data, size_t size) {
-        if (size > 0 && EVP_DigestUpdate(context_.get(), data, size) != 1) {
-            throw std::runtime_error("the crypto library cannot add to an MD5 digest");
-        }
+        if (size > 0) md5_update(&context_, size, static_cast<const uint8_t*>(data));
         return *this;
     }
     Md5& Add(const std::string& text) { return Add(text.data(), text.size()); }
     Md5& Add(const Digest& digest, size_t size = 16) { return Add(digest.data(), size); }
     Digest Finish() {
         Digest digest{};
-        unsigned int size = 0;
-        if (EVP_DigestFinal_ex(context_.get(), digest.data(), &size) != 1 || size != digest.size()) {
-            throw std::runtime_error("the crypto library cannot finish an MD5 digest");
-        }
+        md5_digest(&context_, digest.size(), digest.data());
         return digest;
     }
 
 private:
-    struct Free {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> context_;
+    md5_ctx context_;
 };
 
 const std::string kMagic = "$1$";
