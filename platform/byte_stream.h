@@ -50,6 +50,8 @@ public:
 
     // Empties the stream and rewinds it.
     void Clear();
+    // Room for size bytes in all, so that writing up to there moves nothing.
+    void Reserve(uint64_t size) { bytes_.reserve(static_cast<size_t>(size)); }
     // Drops everything from size on; the position moves there if beyond.
     void Truncate(uint64_t size);
     // Inserts bytes at position at, or removes count bytes there; the

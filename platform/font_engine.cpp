@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <strings.h>
 
 #include "platform/errors.h"
@@ -79,6 +81,14 @@ struct FontEngine::State {
     std::mutex mutex;
     FT_Library library = nullptr;
     std::vector<std::string> privateFonts;
+    // What lookups found, until the set of fonts changes: family names, and
+    // the face file and index chosen for a logical font and its characters.
+    std::map<std::string, std::optional<std::string>> families;
+    std::map<std::string, std::pair<std::string, int>> choices;
+    void Forget() {
+        families.clear();
+        choices.clear();
+    }
     State() {
         if (!FcInit()) throw StreamError("cannot start fontconfig");
         if (FT_Init_FreeType(&library) != 0) throw StreamError("cannot start FreeType");
@@ -117,6 +127,9 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 std::optional<std::string> FontEngine::FindFamily(const std::string& name) {
     if (name.empty()) return std::nullopt;
     std::lock_guard lock(state_->mutex);
+    const auto known = state_->families.find(name);
+    if (known != state_->families.end()) return known->second;
+    std::optional<std::string>& found = state_->families[name];
     Pattern pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
@@ -126,7 +139,8 @@ std::optional<std::string> FontEngine::FindFamily(const std::string& name) {
         FcChar8* family = nullptr;
         for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
             if (strcasecmp(reinterpret_cast<const char*>(family), name.c_str()) == 0) {
-                return std::string(reinterpret_cast<const char*>(family));
+                found = std::string(reinterpret_cast<const char*>(family));
+                return found;
             }
         }
     }
@@ -137,6 +151,7 @@ bool FontEngine::RegisterPrivateFont(const std::string& path) {
     std::lock_guard lock(state_->mutex);
     if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
     state_->privateFonts.push_back(path);
+    state_->Forget();
     return true;
 }
 
@@ -146,6 +161,7 @@ void FontEngine::RemovePrivateFont(const std::string& path) {
     const auto found = std::find(fonts.begin(), fonts.end(), path);
     if (found == fonts.end()) return;
     fonts.erase(found);
+    state_->Forget();
     // fontconfig forgets application fonts only all at once: forget them and
     // add back the ones still registered.
     FcConfigAppFontClear(nullptr);
@@ -203,7 +219,31 @@ SelectedFont::SelectedFont(const TLogFont& font, std::u16string_view neededChars
     const std::string family = font.Face();
     const bool installed = engine.FindFamily(family).has_value();
 
+    // Characters outside the surrogate range steer the choice of a substitute.
+    std::u16string chars;
+    for (char16_t unit : neededChars) {
+        if (unit < 0xD800 || unit > 0xDFFF) chars += unit;
+    }
     std::lock_guard lock(face_->state->mutex);
+    std::string key = family + '\n' + std::to_string(font.Weight >= 600) + std::to_string(font.Italic != 0) + ' ' +
+                      std::to_string(font.CharSet) + '\n';
+    if (!installed) key.append(reinterpret_cast<const char*>(chars.data()), chars.size() * sizeof(char16_t));
+    const auto known = face_->state->choices.find(key);
+    if (known != face_->state->choices.end()) {
+        path_ = known->second.first;
+        index_ = known->second.second;
+    } else {
+        Choose(font, family, installed, chars);
+        face_->state->choices.emplace(std::move(key), std::make_pair(path_, index_));
+    }
+    if (FT_New_Face(face_->state->library, path_.c_str(), index_, &face_->face) != 0) {
+        face_->face = nullptr;
+        throw StreamError("cannot open the font file \"" + path_ + "\"");
+    }
+    if (face_->face->units_per_EM > 0) face_->scale = 1024.0 / face_->face->units_per_EM;
+}
+
+void SelectedFont::Choose(const TLogFont& font, const std::string& family, bool installed, const std::u16string& chars) {
     Pattern pattern(FcPatternCreate());
     if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.Weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -211,11 +251,6 @@ SelectedFont::SelectedFont(const TLogFont& font, std::u16string_view neededChars
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
     if (const char* lang = LanguageOfCharset(font.CharSet)) {
         FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    }
-    // Characters outside the surrogate range steer the choice of a substitute.
-    std::u16string chars;
-    for (char16_t unit : neededChars) {
-        if (unit < 0xD800 || unit > 0xDFFF) chars += unit;
     }
     if (!installed && !chars.empty()) {
         std::unique_ptr<FcCharSet, CharSetDeleter> set(FcCharSetCreate());
@@ -247,12 +282,8 @@ SelectedFont::SelectedFont(const TLogFont& font, std::u16string_view neededChars
         throw StreamError("no font found for \"" + family + "\"");
     }
     path_ = reinterpret_cast<const char*>(file);
+    index_ = 0;
     FcPatternGetInteger(chosen.get(), FC_INDEX, 0, &index_);
-    if (FT_New_Face(face_->state->library, path_.c_str(), index_, &face_->face) != 0) {
-        face_->face = nullptr;
-        throw StreamError("cannot open the font file \"" + path_ + "\"");
-    }
-    if (face_->face->units_per_EM > 0) face_->scale = 1024.0 / face_->face->units_per_EM;
 }
 
 SelectedFont::SelectedFont(CopyKey) : face_(std::make_unique<Face>()) {}

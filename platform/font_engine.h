@@ -133,6 +133,9 @@ public:
     explicit SelectedFont(CopyKey);
 
 private:
+    // Sets path_ and index_ from fontconfig's match (under the engine's lock).
+    void Choose(const TLogFont& font, const std::string& family, bool installed, const std::u16string& chars);
+
     struct Face;
     std::unique_ptr<Face> face_;
     std::string path_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/byte_stream.h"
 #include "platform/code_page.h"
 #include "platform/font_engine.h"
 #include "swf/core/rounding.h"
@@ -250,6 +251,12 @@ void TFlashFont::WriteTag(TBitsEngine& engine) {
         }
         // 16-bit offsets unless the glyphs need more.
         tag.FontFlagsWideOffsets = offsetsEnd > 0xFFFF;
+        // A large font goes into a movie's body in one piece: room for it, and
+        // some for what follows, at once.
+        if (auto* memory = dynamic_cast<MemoryStream*>(&engine.Stream)) {
+            const uint64_t size = memory->Size() + 2 * offsetsEnd + 8 * order.size() + 1024;
+            memory->Reserve(size + size / 4);
+        }
     }
     tag.WriteTag(engine);
 }
