@@ -139,6 +139,7 @@ std::vector<uint8_t> Utf16File(const std::u16string& text) {
 struct Input {
     const char* Name;
     const char* Font;
+    const char* Face;  // the family of Font, so that the demo uses that face
     std::u16string Text;
     double TimeTarget;
 };
@@ -156,7 +157,9 @@ std::vector<Input> Inputs() {
     for (char16_t i = 0; i < 20000; ++i) cjk20k += static_cast<char16_t>(0x4E00 + i);
     const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const char* droid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-    return {{"a", dejavu, english, 3.0}, {"b", droid, cjk3k, 1.5}, {"c", droid, cjk20k, 1.5}};
+    return {{"a", dejavu, "DejaVu Sans", english, 3.0},
+            {"b", droid, "Droid Sans Fallback", cjk3k, 1.5},
+            {"c", droid, "Droid Sans Fallback", cjk20k, 1.5}};
 }
 
 }  // namespace
@@ -198,7 +201,7 @@ int main(int argc, char** argv) {
         const fs::path body = folder / (std::string(input.Name) + ".body");
         WriteFile(text, Utf16File(input.Text));
         const std::vector<std::string> demo = {program.string(), "demo",        "--input", text.string(), "--output",
-                                               movie.string(),   "--font-file", input.Font, "--face",     "none"};
+                                               movie.string(),   "--font-file", input.Font, "--face",     input.Face};
         Time(demo);
         WriteFile(body, InflatedBody(ReadFile(movie)));
         const std::vector<std::string> floor = {self, "floor", input.Font, text.string(), body.string()};

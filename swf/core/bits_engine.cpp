@@ -1,5 +1,7 @@
 #include "swf/core/bits_engine.h"
 
+#include <bit>
+
 #include <string>
 
 #include <stdexcept>
@@ -304,14 +306,7 @@ std::string TBitsEngine::ReadFixedString(int length) {
 
 // --- free functions --------------------------------------------------------
 
-int UnsignedBitCount(uint32_t value) {
-    int n = 0;
-    while (value != 0) {
-        ++n;
-        value >>= 1;
-    }
-    return n;
-}
+int UnsignedBitCount(uint32_t value) { return std::bit_width(value); }
 
 int SignedBitCount(int32_t value) {
     if (value == 0) return 0;

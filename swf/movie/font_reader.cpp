@@ -139,16 +139,16 @@ void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
 void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs) {
     const auto load = [](const SelectedFont& from, std::span<TFlashChar* const> part) {
         TFlatEdges edges;
-        std::vector<uint8_t> native;
+        std::vector<uint8_t> native, shape;
         const TMat2 transform = OutlineTransform();
         for (TFlashChar* glyph : part) {
             const auto unit = static_cast<char16_t>(glyph->Unicode);
             edges.Clear();
             from.NativeOutline(unit, transform, native);
             if (!native.empty()) DrawNativeOutline(native, edges);
-            glyph->WrittenShape.clear();
-            EncodeFont2Glyph(edges.Records(), glyph->WrittenShape);
-            glyph->WrittenShape.shrink_to_fit();
+            shape.clear();
+            EncodeFont2Glyph(edges.Records(), shape);
+            glyph->WrittenShape.assign(shape.begin(), shape.end());
             glyph->Advance = from.AdvanceWidth(unit).value_or(0);
             glyph->Loaded = true;
         }

@@ -1,5 +1,8 @@
 #include "swf/movie/glyph_shape.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "platform/byte_stream.h"
 #include "swf/core/bits_engine.h"
 #include "swf/movie/outline_builder.h"
@@ -11,14 +14,34 @@ namespace {
 // Integer arithmetic wraps to 32 bits, as TFlashEdges' does.
 int32_t Wrap(int64_t value) { return static_cast<int32_t>(value); }
 
+uint32_t Magnitude(int32_t value) {
+    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
+// SignedBitCount of the larger magnitude, as the record writers count.
+int SignedWidth(uint32_t magnitude) { return magnitude == 0 ? 0 : std::bit_width(magnitude) + 1; }
+
+// EdgeWidth, without its general path for the usual deltas.
+int EdgeBits(int32_t a, int32_t b) {
+    const int usual = SignedWidth(std::max(Magnitude(a), Magnitude(b)));
+    return usual <= 17 ? usual : EdgeWidth({a, b});
+}
+
+int EdgeBits(int32_t a, int32_t b, int32_t c, int32_t d) {
+    const int usual = SignedWidth(std::max(std::max(Magnitude(a), Magnitude(b)), std::max(Magnitude(c), Magnitude(d))));
+    return usual <= 17 ? usual : EdgeWidth({a, b, c, d});
+}
+
 // Bits, most significant first, into whole bytes appended to out.
 class BitPacker {
 public:
     explicit BitPacker(std::vector<uint8_t>& out) : out_(out) {}
 
-    // The low count bits of value (count 0 writes nothing).
+    // The low count bits of value (count 0 writes nothing; at most 32, as
+    // the bits engine writes).
     void Put(int32_t value, int count) {
         if (count <= 0) return;
+        count = std::min(count, 32);
         const uint64_t bits = static_cast<uint32_t>(value) & (count >= 32 ? 0xFFFFFFFFu : ((1u << count) - 1));
         buffer_ = (buffer_ << count) | bits;
         used_ += count;
@@ -108,6 +131,7 @@ void TFlatEdges::Mirror(bool flipX, bool flipY) {
 }
 
 void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& out) {
+    out.reserve(out.size() + 2 + 10 * records.size());  // the most a record takes
     out.push_back(0x10);  // one fill bit, no line bits
     BitPacker bits(out);
     for (const TFlatEdge& record : records) {
@@ -117,7 +141,7 @@ void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& 
                 bits.Put(0b00110, 5);
                 bits.Put(record.MoveTo, 1);
                 if (record.MoveTo) {
-                    const int m = SignedBitCount(MaxAbs(record.A, record.B));
+                    const int m = SignedWidth(std::max(Magnitude(record.A), Magnitude(record.B)));
                     bits.Put(m, 5);
                     bits.Put(record.A, m);
                     bits.Put(record.B, m);
@@ -126,7 +150,7 @@ void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& 
                 break;
             case shapeStraightEdge: {
                 if (record.A == 0 && record.B == 0) break;
-                const int n = EdgeWidth({record.A, record.B});
+                const int n = EdgeBits(record.A, record.B);
                 bits.Put(0b11, 2);
                 bits.Put(n - 2, 4);
                 if (record.A != 0 && record.B != 0) {
@@ -142,7 +166,7 @@ void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& 
             }
             case shapeCurvedEdge: {
                 if (record.A == 0 && record.B == 0 && record.C == 0 && record.D == 0) break;
-                const int n = EdgeWidth({record.A, record.B, record.C, record.D});
+                const int n = EdgeBits(record.A, record.B, record.C, record.D);
                 bits.Put(0b10, 2);
                 bits.Put(n - 2, 4);
                 bits.Put(record.A, n);
