@@ -346,51 +346,42 @@ TextExtent SelectedFont::Extent(std::u16string_view text) const {
 
 namespace {
 
-// Writes the native outline format from points in 1024 units, y up.
-class NativeWriter {
+// Writes the native outline format.
+class NativeWriter : public NativeOutlineSink {
 public:
-    NativeWriter(const TMat2& m, std::vector<uint8_t>& out)
-        : m11_(m.eM11.ToDouble()), m12_(m.eM12.ToDouble()), m21_(m.eM21.ToDouble()), m22_(m.eM22.ToDouble()),
-          bytes_(out) {
-        bytes_.clear();
-    }
+    explicit NativeWriter(std::vector<uint8_t>& out) : bytes_(out) { bytes_.clear(); }
 
-    void StartContour(double x, double y) {
-        EndContour();
+    void StartContour(TFixed x, TFixed y) override {
         contourStart_ = bytes_.size();
         Put32(0);  // size, patched by EndContour
         Put32(24);  // polygon type
-        PutPoint(x, y);
+        PutFixed(x);
+        PutFixed(y);
         recordStart_ = 0;
     }
-    void Line(double x, double y) {
+    void Line(TFixed x, TFixed y) override {
         Record(nativeLine);
-        PutPoint(x, y);
-        Count();
+        PutFixed(x);
+        PutFixed(y);
+        Count(1);
     }
     // One spline record: controls with implied on-curve midpoints, then its end.
-    void Spline(const std::vector<std::pair<double, double>>& controls, double x, double y) {
+    void Spline(std::span<const std::pair<TFixed, TFixed>> points) override {
         recordStart_ = 0;  // splines never continue an earlier record
         Record(nativeQSpline);
-        for (const auto& [cx, cy] : controls) {
-            PutPoint(cx, cy);
-            Count();
+        for (const auto& [x, y] : points) {
+            PutFixed(x);
+            PutFixed(y);
         }
-        PutPoint(x, y);
-        Count();
+        Count(static_cast<uint16_t>(points.size()));
         recordStart_ = 0;
     }
-    void EndContour() {
-        if (contourStart_ == kNone) return;
+    void EndContour() override {
         const auto size = static_cast<uint32_t>(bytes_.size() - contourStart_);
         std::memcpy(bytes_.data() + contourStart_, &size, 4);
-        contourStart_ = kNone;
     }
-    void Finish() { EndContour(); }
 
 private:
-    static constexpr size_t kNone = static_cast<size_t>(-1);
-
     void Record(uint16_t type) {
         if (recordStart_ != 0 && recordType_ == type) return;
         recordStart_ = bytes_.size();
@@ -398,10 +389,10 @@ private:
         Put16(type);
         Put16(0);
     }
-    void Count() {
+    void Count(uint16_t more) {
         uint16_t count = 0;
         std::memcpy(&count, bytes_.data() + recordStart_ + 2, 2);
-        ++count;
+        count = static_cast<uint16_t>(count + more);
         std::memcpy(bytes_.data() + recordStart_ + 2, &count, 2);
     }
     void Put16(uint16_t v) {
@@ -412,40 +403,67 @@ private:
         Put16(static_cast<uint16_t>(v));
         Put16(static_cast<uint16_t>(v >> 16));
     }
-    void PutFixed(double v) {
-        const TFixed f = TFixed::FromDouble(v);
+    void PutFixed(TFixed f) {
         Put16(f.Fract);
         Put16(static_cast<uint16_t>(f.Value));
     }
-    void PutPoint(double x, double y) {
-        PutFixed(m11_ * x + m21_ * y);
-        PutFixed(m12_ * x + m22_ * y);
+
+    std::vector<uint8_t>& bytes_;
+    size_t contourStart_ = 0;
+    size_t recordStart_ = 0;
+    uint16_t recordType_ = 0;
+};
+
+// Points in 1024 units, y up, through the transform to the sink.
+class TransformedOutline {
+public:
+    TransformedOutline(const TMat2& m, NativeOutlineSink& sink)
+        : m11_(m.eM11.ToDouble()), m12_(m.eM12.ToDouble()), m21_(m.eM21.ToDouble()), m22_(m.eM22.ToDouble()),
+          sink_(sink) {}
+
+    void StartContour(double x, double y) {
+        const auto [fx, fy] = Point(x, y);
+        sink_.StartContour(fx, fy);
+    }
+    void Line(double x, double y) {
+        const auto [fx, fy] = Point(x, y);
+        sink_.Line(fx, fy);
+    }
+    void Spline(const std::vector<std::pair<double, double>>& controls, double x, double y) {
+        points_.clear();
+        for (const auto& [cx, cy] : controls) points_.push_back(Point(cx, cy));
+        points_.push_back(Point(x, y));
+        sink_.Spline(points_);
+    }
+    void EndContour() { sink_.EndContour(); }
+
+private:
+    std::pair<TFixed, TFixed> Point(double x, double y) const {
+        return {TFixed::FromDouble(m11_ * x + m21_ * y), TFixed::FromDouble(m12_ * x + m22_ * y)};
     }
 
     double m11_, m12_, m21_, m22_;
-    std::vector<uint8_t>& bytes_;
-    size_t contourStart_ = kNone;
-    size_t recordStart_ = 0;
-    uint16_t recordType_ = 0;
+    NativeOutlineSink& sink_;
+    std::vector<std::pair<TFixed, TFixed>> points_;
 };
 
 }  // namespace
 
 std::vector<uint8_t> SelectedFont::NativeOutline(char16_t unit, const TMat2& transform) const {
     std::vector<uint8_t> out;
-    NativeOutline(unit, transform, out);
+    NativeWriter writer(out);
+    NativeOutline(unit, transform, writer);
     return out;
 }
 
-void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, std::vector<uint8_t>& out) const {
-    out.clear();
+void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, NativeOutlineSink& sink) const {
     FT_Face face = face_->face;
     const FT_UInt glyph = FT_Get_Char_Index(face, unit);
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
     const FT_Outline& outline = face->glyph->outline;
     const double s = face_->scale;
-    NativeWriter writer(transform, out);
+    TransformedOutline writer(transform, sink);
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
         const int last = outline.contours[c];
@@ -514,7 +532,6 @@ void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, std::vec
         writer.EndContour();
         first = last + 1;
     }
-    writer.Finish();
 }
 
 }  // namespace marblewick

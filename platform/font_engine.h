@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +59,19 @@ enum NativeRecordType : uint16_t { nativeLine = 1, nativeQSpline = 2 };
 // then records of a type (16 bits), a point count (16 bits) and the points
 // (x, y: 16.16). Little-endian; y grows upwards.
 constexpr size_t kContourHeaderSize = 16;
+
+// What the native outline format holds, as calls: per contour its start,
+// then its lines and quadratic splines (the controls, with implied on-curve
+// points between them, then the end point), then its end.
+class NativeOutlineSink {
+public:
+    virtual ~NativeOutlineSink() = default;
+    virtual void StartContour(TFixed x, TFixed y) = 0;
+    virtual void Line(TFixed x, TFixed y) = 0;
+    // points: the controls, then the end; two at least.
+    virtual void Spline(std::span<const std::pair<TFixed, TFixed>> points) = 0;
+    virtual void EndContour() = 0;
+};
 
 struct TextMetrics {
     int32_t Ascent = 0;
@@ -111,8 +126,8 @@ public:
     // The native outline of the glyph of a UTF-16 code unit under transform;
     // empty when the glyph has no outline.
     std::vector<uint8_t> NativeOutline(char16_t unit, const TMat2& transform) const;
-    // The same into out (its room kept from call to call).
-    void NativeOutline(char16_t unit, const TMat2& transform, std::vector<uint8_t>& out) const;
+    // The same as calls on a sink, with the same values the data would carry.
+    void NativeOutline(char16_t unit, const TMat2& transform, NativeOutlineSink& sink) const;
     // The same face opened again with a font library of its own, for
     // queries on another thread while this one is in use.
     std::unique_ptr<SelectedFont> OpenCopy() const;

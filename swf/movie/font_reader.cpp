@@ -95,6 +95,33 @@ void DrawNativeOutlineWith(std::span<const uint8_t> data, Builder& builder) {
     builder.Mirror(false, true);
 }
 
+// The same drawing as DrawNativeOutline's, straight from the font engine's
+// calls, for a flat builder.
+class FlatOutline : public NativeOutlineSink {
+public:
+    explicit FlatOutline(TFlatEdges& builder) : builder_(builder) {}
+
+    void StartContour(TFixed x, TFixed y) override { builder_.MoveTo(FixedToInt(x), FixedToInt(y)); }
+    void Line(TFixed x, TFixed y) override { builder_.LineTo(FixedToInt(x), FixedToInt(y)); }
+    void Spline(std::span<const std::pair<TFixed, TFixed>> points) override {
+        auto [bx, by] = points[0];
+        for (size_t i = 1; i < points.size(); ++i) {
+            const auto [cx, cy] = points[i];
+            const bool last = i + 1 == points.size();
+            // The end of the last curve is cut to its integer part.
+            const int32_t ex = last ? cx.Value : Midpoint(bx, cx);
+            const int32_t ey = last ? cy.Value : Midpoint(by, cy);
+            builder_.CurveTo(FixedToInt(bx), FixedToInt(by), ex, ey);
+            bx = cx;
+            by = cy;
+        }
+    }
+    void EndContour() override { builder_.ClosePath(); }
+
+private:
+    TFlatEdges& builder_;
+};
+
 }  // namespace
 
 int32_t FixedToInt(TFixed value) {
@@ -139,13 +166,14 @@ void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
 void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs) {
     const auto load = [](const SelectedFont& from, std::span<TFlashChar* const> part) {
         TFlatEdges edges;
-        std::vector<uint8_t> native, shape;
+        FlatOutline outline(edges);
+        std::vector<uint8_t> shape;
         const TMat2 transform = OutlineTransform();
         for (TFlashChar* glyph : part) {
             const auto unit = static_cast<char16_t>(glyph->Unicode);
             edges.Clear();
-            from.NativeOutline(unit, transform, native);
-            if (!native.empty()) DrawNativeOutline(native, edges);
+            from.NativeOutline(unit, transform, outline);
+            edges.Mirror(false, true);
             shape.clear();
             EncodeFont2Glyph(edges.Records(), shape);
             glyph->WrittenShape.assign(shape.begin(), shape.end());
@@ -187,7 +215,5 @@ void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder)
 }
 
 void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder) { DrawNativeOutlineWith(data, builder); }
-
-void DrawNativeOutline(std::span<const uint8_t> data, TFlatEdges& builder) { DrawNativeOutlineWith(data, builder); }
 
 }  // namespace marblewick

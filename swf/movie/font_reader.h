@@ -29,7 +29,6 @@ void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder)
 // Draws native outline data (the format the font engine delivers) into the
 // builder. The walk stays within the data whatever its sizes say.
 void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder);
-void DrawNativeOutline(std::span<const uint8_t> data, TFlatEdges& builder);
 // The transform outlines are read under: the identity plus 1/65536 in each term.
 TMat2 OutlineTransform();
 int32_t FixedToInt(TFixed value);
