@@ -40,8 +40,21 @@ private:
     size_t position_ = 0;
 };
 
+// A value in units of 1/2^shift to the nearest integer, ties to even: the
+// rounding of its exact real value, done in integers.
+int32_t RoundUnits(int64_t units, int shift) {
+    const int64_t whole = units >> shift;  // floor
+    const int64_t rest = units - (whole << shift);
+    const int64_t half = int64_t{1} << (shift - 1);
+    if (rest < half) return static_cast<int32_t>(whole);
+    if (rest > half) return static_cast<int32_t>(whole + 1);
+    return static_cast<int32_t>(whole % 2 == 0 ? whole : whole + 1);
+}
+
+int64_t Units(TFixed value) { return int64_t{value.Value} * 65536 + value.Fract; }
+
 // The implied on-curve point between two control points, from their exact values.
-int32_t Midpoint(TFixed a, TFixed b) { return RoundToInt32((a.ToDouble() + b.ToDouble()) / 2.0); }
+int32_t Midpoint(TFixed a, TFixed b) { return RoundUnits(Units(a) + Units(b), 17); }
 
 // The walk of native outline data, for either kind of builder.
 template <typename Builder>
@@ -126,7 +139,7 @@ private:
 
 int32_t FixedToInt(TFixed value) {
     if (value.Fract == 0) return value.Value;
-    return RoundToInt32(value.Value + value.Fract / 65536.0);
+    return RoundUnits(Units(value), 16);
 }
 
 TMat2 OutlineTransform() {

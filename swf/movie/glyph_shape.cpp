@@ -45,13 +45,20 @@ public:
         const uint64_t bits = static_cast<uint32_t>(value) & (count >= 32 ? 0xFFFFFFFFu : ((1u << count) - 1));
         buffer_ = (buffer_ << count) | bits;
         used_ += count;
+        if (used_ >= 32) {
+            used_ -= 32;
+            const auto word = static_cast<uint32_t>(buffer_ >> used_);
+            const uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                                      static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+            out_.insert(out_.end(), bytes, bytes + 4);
+        }
+    }
+    // What is held, the last byte padded with zero bits.
+    void Flush() {
         while (used_ >= 8) {
             used_ -= 8;
             out_.push_back(static_cast<uint8_t>(buffer_ >> used_));
         }
-    }
-    // Pads the last byte with zero bits.
-    void Flush() {
         if (used_ > 0) out_.push_back(static_cast<uint8_t>(buffer_ << (8 - used_)));
         used_ = 0;
         buffer_ = 0;
@@ -59,7 +66,7 @@ public:
 
 private:
     std::vector<uint8_t>& out_;
-    uint64_t buffer_ = 0;
+    uint64_t buffer_ = 0;  // the last used_ bits are pending
     int used_ = 0;
 };
 

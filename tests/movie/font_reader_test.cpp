@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "swf/core/rounding.h"
 #include "swf/movie/flash_font.h"
 #include "swf/movie/flash_movie.h"
 #include "swf/movie/outline_builder.h"
@@ -66,6 +67,14 @@ TEST(FixedToInt, RoundsHalvesToEven) {
     EXPECT_EQ(FixedToInt(Fx(3, 0x8000)), 4);
     EXPECT_EQ(FixedToInt(Fx(-1, 0x8000)), 0);  // -0.5
     EXPECT_EQ(FixedToInt(Fx(-1, 0x4000)), -1);  // -0.75
+    // Every fraction, about zero and at the ends of the range, as the real
+    // value rounds in double precision.
+    for (const int value : {-32768, -3, -2, -1, 0, 1, 2, 3, 32767}) {
+        for (int fract = 0; fract < 65536; ++fract) {
+            const TFixed f = Fx(static_cast<int16_t>(value), static_cast<uint16_t>(fract));
+            ASSERT_EQ(FixedToInt(f), RoundToInt32(value + fract / 65536.0)) << value << " + " << fract << "/65536";
+        }
+    }
 }
 
 TEST(NativeOutline, SplineOfThreePointsMakesTwoCurves) {
