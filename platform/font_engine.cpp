@@ -464,6 +464,7 @@ void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, NativeOu
     const FT_Outline& outline = face->glyph->outline;
     const double s = face_->scale;
     TransformedOutline writer(transform, sink);
+    std::vector<std::pair<double, double>> conics, cubics;
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
         const int last = outline.contours[c];
@@ -472,11 +473,12 @@ void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, NativeOu
             first = last + 1;
             continue;
         }
+        // Indices run up to twice round the contour.
         auto point = [&](int i) {
-            const FT_Vector& v = outline.points[first + ((i % n) + n) % n];
+            const FT_Vector& v = outline.points[first + (i >= n ? i - n : i)];
             return std::pair<double, double>{v.x * s, v.y * s};
         };
-        auto tag = [&](int i) { return FT_CURVE_TAG(outline.tags[first + ((i % n) + n) % n]); };
+        auto tag = [&](int i) { return FT_CURVE_TAG(outline.tags[first + (i >= n ? i - n : i)]); };
         // Start on an on-curve point; a contour of off-curve points only starts
         // at the implied point between its last and first points.
         int start = -1;
@@ -500,7 +502,8 @@ void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, NativeOu
         }
         writer.StartContour(startPoint.first, startPoint.second);
         std::pair<double, double> pen = startPoint;
-        std::vector<std::pair<double, double>> conics, cubics;
+        conics.clear();
+        cubics.clear();
         for (int k = 0; k < count; ++k) {
             const bool closing = start < 0 && k == n;
             const auto p = closing ? startPoint : point(from + k);
