@@ -4,9 +4,11 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <random>
 
 #include "platform/errors.h"
 #include "platform/file_stream.h"
+#include "swf/core/zlib_streams.h"
 #include "test_support.h"
 
 namespace marblewick {
@@ -89,6 +91,45 @@ TEST(SWFContainer, CompressedFileInflatesToThePlainFile) {
     EXPECT_EQ(size, plain.size() - 8);
     EXPECT_EQ(inflated, std::vector<uint8_t>(plain.begin() + 8, plain.end()));
     EXPECT_EQ(swf.Body.Position(), swf.Body.Size());
+}
+
+// One-piece compression: a zlib stream at the default level that inflates
+// to the input, and where zlib is run too, never larger than zlib's own.
+TEST(DeflateWhole, InflatesToTheInputAndIsNoLargerThanZlib) {
+    std::mt19937 random(7);
+    const auto text = [&](size_t size) {
+        std::vector<uint8_t> bytes(size);
+        for (auto& b : bytes) b = static_cast<uint8_t>("the quick brown fox "[random() % 20]);
+        return bytes;
+    };
+    const auto noise = [&](size_t size) {
+        std::vector<uint8_t> bytes(size);
+        for (auto& b : bytes) b = static_cast<uint8_t>(random());
+        return bytes;
+    };
+    const std::vector<std::vector<uint8_t>> inputs = {
+        {}, {0x42}, text(100), noise(100), text(64 * 1024), noise(64 * 1024), text(64 * 1024 + 1),
+        std::vector<uint8_t>(3'000'000, 0x11), text(2'000'000),
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.size());
+        MemoryStream out;
+        DeflateWhole(input, out);
+        const std::vector<uint8_t>& packed = out.Bytes();
+        ASSERT_GE(packed.size(), 2u);
+        EXPECT_EQ(packed[0], 0x78);
+        std::vector<uint8_t> inflated(input.size() + 1);
+        uLongf size = inflated.size();
+        ASSERT_EQ(uncompress(inflated.data(), &size, packed.data(), packed.size()), Z_OK);
+        inflated.resize(size);
+        EXPECT_TRUE(inflated == input);
+        std::vector<uint8_t> classic(compressBound(input.size()));
+        uLongf classicSize = classic.size();
+        ASSERT_EQ(compress2(classic.data(), &classicSize, input.data(), input.size(), Z_DEFAULT_COMPRESSION), Z_OK);
+        if (input.size() <= 64 * 1024) {
+            EXPECT_LE(packed.size(), classicSize);
+        }
+    }
 }
 
 class SaveToFileTest : public ::testing::Test {
