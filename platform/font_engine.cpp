@@ -81,6 +81,17 @@ struct FontEngine::State {
     std::mutex mutex;
     FT_Library library = nullptr;
     std::vector<std::string> privateFonts;
+    // The faces of the private fonts, as FreeType reads them: a face asked
+    // for by one of these family names, in its style, is taken from there
+    // without asking fontconfig (which then need not start at all).
+    struct PrivateFace {
+        std::string path;
+        int index;
+        std::string family;
+        bool bold, italic;
+    };
+    std::vector<PrivateFace> privateFaces;
+    bool fontconfigStarted = false;
     // What lookups found, until the set of fonts changes: family names, and
     // the face file and index chosen for a logical font and its characters.
     std::map<std::string, std::optional<std::string>> families;
@@ -89,13 +100,28 @@ struct FontEngine::State {
         families.clear();
         choices.clear();
     }
-    State() {
+    // Starts fontconfig on first need, with the private fonts added.
+    void StartFontconfig() {
+        if (fontconfigStarted) return;
         if (!FcInit()) throw StreamError("cannot start fontconfig");
+        fontconfigStarted = true;
+        for (const auto& path : privateFonts) FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
+    }
+    // The private face of a family in a style, if one was registered.
+    const PrivateFace* FindPrivate(const std::string& family, bool bold, bool italic) const {
+        for (const auto& face : privateFaces) {
+            if (strcasecmp(face.family.c_str(), family.c_str()) == 0 && face.bold == bold && face.italic == italic) {
+                return &face;
+            }
+        }
+        return nullptr;
+    }
+    State() {
         if (FT_Init_FreeType(&library) != 0) throw StreamError("cannot start FreeType");
     }
     ~State() {
         FT_Done_FreeType(library);
-        FcFini();  // hands back fontconfig's process-wide configuration
+        if (fontconfigStarted) FcFini();  // hands back fontconfig's process-wide configuration
     }
 };
 
@@ -130,6 +156,13 @@ std::optional<std::string> FontEngine::FindFamily(const std::string& name) {
     const auto known = state_->families.find(name);
     if (known != state_->families.end()) return known->second;
     std::optional<std::string>& found = state_->families[name];
+    for (const auto& face : state_->privateFaces) {
+        if (strcasecmp(face.family.c_str(), name.c_str()) == 0) {
+            found = face.family;
+            return found;
+        }
+    }
+    state_->StartFontconfig();
     Pattern pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
@@ -149,8 +182,25 @@ std::optional<std::string> FontEngine::FindFamily(const std::string& name) {
 
 bool FontEngine::RegisterPrivateFont(const std::string& path) {
     std::lock_guard lock(state_->mutex);
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
+    // Every face in the file, as FreeType names it.
+    std::vector<State::PrivateFace> faces;
+    for (FT_Long index = 0, count = 1; index < count; ++index) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(state_->library, path.c_str(), index, &face) != 0) break;
+        count = face->num_faces;
+        if (face->family_name && FT_IS_SCALABLE(face)) {
+            faces.push_back({path, static_cast<int>(index), face->family_name,
+                             (face->style_flags & FT_STYLE_FLAG_BOLD) != 0, (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0});
+        }
+        FT_Done_Face(face);
+    }
+    if (faces.empty()) return false;
+    if (state_->fontconfigStarted &&
+        !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+        return false;
+    }
     state_->privateFonts.push_back(path);
+    state_->privateFaces.insert(state_->privateFaces.end(), faces.begin(), faces.end());
     state_->Forget();
     return true;
 }
@@ -161,7 +211,9 @@ void FontEngine::RemovePrivateFont(const std::string& path) {
     const auto found = std::find(fonts.begin(), fonts.end(), path);
     if (found == fonts.end()) return;
     fonts.erase(found);
+    std::erase_if(state_->privateFaces, [&](const State::PrivateFace& face) { return face.path == path; });
     state_->Forget();
+    if (!state_->fontconfigStarted) return;
     // fontconfig forgets application fonts only all at once: forget them and
     // add back the ones still registered.
     FcConfigAppFontClear(nullptr);
@@ -229,10 +281,16 @@ SelectedFont::SelectedFont(const TLogFont& font, std::u16string_view neededChars
                       std::to_string(font.CharSet) + '\n';
     if (!installed) key.append(reinterpret_cast<const char*>(chars.data()), chars.size() * sizeof(char16_t));
     const auto known = face_->state->choices.find(key);
+    const FontEngine::State::PrivateFace* own = face_->state->FindPrivate(family, font.Weight >= 600, font.Italic != 0);
     if (known != face_->state->choices.end()) {
         path_ = known->second.first;
         index_ = known->second.second;
+    } else if (own) {
+        // A private font's face, asked for by its own name.
+        path_ = own->path;
+        index_ = own->index;
     } else {
+        face_->state->StartFontconfig();
         Choose(font, family, installed, chars);
         face_->state->choices.emplace(std::move(key), std::make_pair(path_, index_));
     }
