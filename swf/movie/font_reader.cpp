@@ -1,6 +1,7 @@
 #include "swf/movie/font_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -177,43 +178,52 @@ void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
 }
 
 void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs) {
-    const auto load = [](const SelectedFont& from, std::span<TFlashChar* const> part) {
+    // Glyphs are independent of each other. With enough of them a second
+    // thread, with a face of its own, takes chunks of them as the first
+    // does, until none are left: however late it starts, both end together.
+    constexpr size_t kChunk = 32;
+    constexpr size_t kGlyphsWorthAThread = 512;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](const SelectedFont& from) {
         TFlatEdges edges;
         FlatOutline outline(edges);
         std::vector<uint8_t> shape;
         const TMat2 transform = OutlineTransform();
-        for (TFlashChar* glyph : part) {
-            const auto unit = static_cast<char16_t>(glyph->Unicode);
-            edges.Clear();
-            from.NativeOutline(unit, transform, outline);
-            edges.Mirror(false, true);
-            shape.clear();
-            EncodeFont2Glyph(edges.Records(), shape);
-            glyph->WrittenShape.assign(shape.begin(), shape.end());
-            glyph->Advance = from.AdvanceWidth(unit).value_or(0);
-            glyph->Loaded = true;
+        while (!failed) {
+            const size_t start = next.fetch_add(kChunk);
+            if (start >= glyphs.size()) return;
+            for (TFlashChar* glyph : glyphs.subspan(start, std::min(kChunk, glyphs.size() - start))) {
+                const auto unit = static_cast<char16_t>(glyph->Unicode);
+                edges.Clear();
+                from.NativeOutline(unit, transform, outline);
+                edges.Mirror(false, true);
+                shape.clear();
+                EncodeFont2Glyph(edges.Records(), shape);
+                glyph->WrittenShape.assign(shape.begin(), shape.end());
+                glyph->Advance = from.AdvanceWidth(unit).value_or(0);
+                glyph->Loaded = true;
+            }
         }
     };
-    // Glyphs are independent of each other: with enough of them, the second
-    // half loads on a second thread from a face of its own.
-    constexpr size_t kGlyphsWorthAThread = 512;
     if (glyphs.size() < kGlyphsWorthAThread || std::thread::hardware_concurrency() < 2) {
-        load(face, glyphs);
+        work(face);
         return;
     }
-    const size_t half = glyphs.size() / 2;
-    const std::unique_ptr<SelectedFont> copy = face.OpenCopy();
     std::exception_ptr failure;
     std::thread second([&] {
         try {
-            load(*copy, glyphs.subspan(half));
+            const std::unique_ptr<SelectedFont> copy = face.OpenCopy();
+            work(*copy);
         } catch (...) {
             failure = std::current_exception();
+            failed = true;
         }
     });
     try {
-        load(face, glyphs.first(half));
+        work(face);
     } catch (...) {
+        failed = true;
         second.join();
         throw;
     }
