@@ -29,8 +29,23 @@ void TLogFont::SetFace(const std::string& name) {
     std::memcpy(FaceName.data(), name.data(), std::min(name.size(), FaceName.size() - 1));
 }
 
+namespace {
+
+// std::llround (halves away from zero) without its library call for the
+// values outlines have: the fraction left by truncation is exact.
+int64_t RoundHalfAway(double value) {
+    if (!(std::fabs(value) < 4.0e18)) return std::llround(value);
+    auto whole = static_cast<int64_t>(value);
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
+}
+
+}  // namespace
+
 TFixed TFixed::FromDouble(double value) {
-    const auto raw = static_cast<int64_t>(std::llround(value * 65536.0));
+    const auto raw = RoundHalfAway(value * 65536.0);
     const auto bits = static_cast<uint32_t>(raw);
     return TFixed{static_cast<uint16_t>(bits & 0xFFFF), static_cast<int16_t>(bits >> 16)};
 }

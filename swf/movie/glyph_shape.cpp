@@ -32,41 +32,44 @@ int EdgeBits(int32_t a, int32_t b, int32_t c, int32_t d) {
     return usual <= 17 ? usual : EdgeWidth({a, b, c, d});
 }
 
-// Bits, most significant first, into whole bytes appended to out.
+// Bits, most significant first, into bytes at a position with room enough
+// for them.
 class BitPacker {
 public:
-    explicit BitPacker(std::vector<uint8_t>& out) : out_(out) {}
+    explicit BitPacker(uint8_t* at) : at_(at) {}
 
     // The low count bits of value (count 0 writes nothing; at most 32, as
     // the bits engine writes).
     void Put(int32_t value, int count) {
-        if (count <= 0) return;
         count = std::min(count, 32);
-        const uint64_t bits = static_cast<uint32_t>(value) & (count >= 32 ? 0xFFFFFFFFu : ((1u << count) - 1));
+        const uint64_t bits = static_cast<uint32_t>(value) & ((uint64_t{1} << count) - 1);
         buffer_ = (buffer_ << count) | bits;
         used_ += count;
         if (used_ >= 32) {
             used_ -= 32;
             const auto word = static_cast<uint32_t>(buffer_ >> used_);
-            const uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
-                                      static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-            out_.insert(out_.end(), bytes, bytes + 4);
+            at_[0] = static_cast<uint8_t>(word >> 24);
+            at_[1] = static_cast<uint8_t>(word >> 16);
+            at_[2] = static_cast<uint8_t>(word >> 8);
+            at_[3] = static_cast<uint8_t>(word);
+            at_ += 4;
         }
     }
-    // What is held, the last byte padded with zero bits.
-    void Flush() {
+    // What is held, the last byte padded with zero bits; returns the end.
+    uint8_t* Flush() {
         while (used_ >= 8) {
             used_ -= 8;
-            out_.push_back(static_cast<uint8_t>(buffer_ >> used_));
+            *at_++ = static_cast<uint8_t>(buffer_ >> used_);
         }
-        if (used_ > 0) out_.push_back(static_cast<uint8_t>(buffer_ << (8 - used_)));
+        if (used_ > 0) *at_++ = static_cast<uint8_t>(buffer_ << (8 - used_));
         used_ = 0;
         buffer_ = 0;
+        return at_;
     }
 
 private:
-    std::vector<uint8_t>& out_;
-    uint64_t buffer_ = 0;  // the last used_ bits are pending
+    uint8_t* at_;
+    uint64_t buffer_ = 0;  // the last used_ bits are pending, fewer than 32
     int used_ = 0;
 };
 
@@ -138,9 +141,12 @@ void TFlatEdges::Mirror(bool flipX, bool flipY) {
 }
 
 void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& out) {
-    out.reserve(out.size() + 2 + 10 * records.size());  // the most a record takes
-    out.push_back(0x10);  // one fill bit, no line bits
-    BitPacker bits(out);
+    // Room for the most the records can take: 74 bits a record, the widths
+    // byte, the end record and a word the packer may write ahead.
+    const size_t start = out.size();
+    out.resize(start + 1 + 10 * records.size() + 8);
+    out[start] = 0x10;  // one fill bit, no line bits
+    BitPacker bits(out.data() + start + 1);
     for (const TFlatEdge& record : records) {
         switch (record.Kind) {
             case shapeStyleChange:
@@ -187,7 +193,7 @@ void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& 
         }
     }
     bits.Put(0, 6);  // end record
-    bits.Flush();
+    out.resize(static_cast<size_t>(bits.Flush() - out.data()));
 }
 
 std::vector<uint8_t> EncodeFont2Glyph(TSWFShapeRecords& records) {
