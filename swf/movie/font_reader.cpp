@@ -57,63 +57,12 @@ int64_t Units(TFixed value) { return int64_t{value.Value} * 65536 + value.Fract;
 // The implied on-curve point between two control points, from their exact values.
 int32_t Midpoint(TFixed a, TFixed b) { return RoundUnits(Units(a) + Units(b), 17); }
 
-// The walk of native outline data, for either kind of builder.
+// Draws what the native outline holds into a builder of either kind; the
+// caller mirrors it once the outline is complete.
 template <typename Builder>
-void DrawNativeOutlineWith(std::span<const uint8_t> data, Builder& builder) {
-    Reader reader(data);
-    while (reader.Has(kContourHeaderSize)) {
-        const size_t contourStart = reader.Position();
-        const uint32_t contourSize = reader.U32();
-        reader.U32();  // type
-        const TFixed startX = reader.Fixed();
-        const TFixed startY = reader.Fixed();
-        builder.MoveTo(FixedToInt(startX), FixedToInt(startY));
-        if (contourSize < kContourHeaderSize || contourStart + contourSize > data.size()) break;
-        int64_t remaining = static_cast<int64_t>(contourSize) - static_cast<int64_t>(kContourHeaderSize);
-        while (remaining > 0 && reader.Has(4)) {
-            const uint16_t type = reader.U16();
-            const uint16_t count = reader.U16();
-            remaining -= 4;
-            if (!reader.Has(size_t{count} * 8) || count == 0) {
-                remaining = 0;
-                break;
-            }
-            if (type == nativeLine) {
-                for (uint16_t i = 0; i < count; ++i) {
-                    const TFixed x = reader.Fixed();
-                    const TFixed y = reader.Fixed();
-                    builder.LineTo(FixedToInt(x), FixedToInt(y));
-                    remaining -= 8;
-                }
-            } else {
-                TFixed bx = reader.Fixed();
-                TFixed by = reader.Fixed();
-                remaining -= 8;
-                for (uint16_t i = 1; i < count; ++i) {
-                    const TFixed cx = reader.Fixed();
-                    const TFixed cy = reader.Fixed();
-                    remaining -= 8;
-                    const bool last = i + 1 == count;
-                    // The end of the last curve is cut to its integer part.
-                    const int32_t ex = last ? cx.Value : Midpoint(bx, cx);
-                    const int32_t ey = last ? cy.Value : Midpoint(by, cy);
-                    builder.CurveTo(FixedToInt(bx), FixedToInt(by), ex, ey);
-                    bx = cx;
-                    by = cy;
-                }
-            }
-        }
-        builder.ClosePath();
-        reader.Seek(contourStart + contourSize);
-    }
-    builder.Mirror(false, true);
-}
-
-// The same drawing as DrawNativeOutline's, straight from the font engine's
-// calls, for a flat builder.
-class FlatOutline : public NativeOutlineSink {
+class OutlineDrawer : public NativeOutlineSink {
 public:
-    explicit FlatOutline(TFlatEdges& builder) : builder_(builder) {}
+    explicit OutlineDrawer(Builder& builder) : builder_(builder) {}
 
     void StartContour(TFixed x, TFixed y) override { builder_.MoveTo(FixedToInt(x), FixedToInt(y)); }
     void Line(TFixed x, TFixed y) override { builder_.LineTo(FixedToInt(x), FixedToInt(y)); }
@@ -133,8 +82,44 @@ public:
     void EndContour() override { builder_.ClosePath(); }
 
 private:
-    TFlatEdges& builder_;
+    Builder& builder_;
 };
+
+// Reads native outline data into calls on a sink. The walk stays within the
+// data whatever its sizes say; a contour whose size does not fit ends it.
+void ReadNativeOutline(std::span<const uint8_t> data, NativeOutlineSink& sink) {
+    Reader reader(data);
+    std::vector<std::pair<TFixed, TFixed>> points;
+    while (reader.Has(kContourHeaderSize)) {
+        const size_t contourStart = reader.Position();
+        const uint32_t contourSize = reader.U32();
+        reader.U32();  // type
+        const TFixed startX = reader.Fixed();
+        const TFixed startY = reader.Fixed();
+        sink.StartContour(startX, startY);
+        if (contourSize < kContourHeaderSize || contourStart + contourSize > data.size()) return;
+        int64_t remaining = static_cast<int64_t>(contourSize) - static_cast<int64_t>(kContourHeaderSize);
+        while (remaining > 0 && reader.Has(4)) {
+            const uint16_t type = reader.U16();
+            const uint16_t count = reader.U16();
+            remaining -= 4;
+            if (!reader.Has(size_t{count} * 8) || count == 0) break;
+            points.clear();
+            for (uint16_t i = 0; i < count; ++i) {
+                const TFixed x = reader.Fixed();
+                points.emplace_back(x, reader.Fixed());
+            }
+            remaining -= 8 * int64_t{count};
+            if (type == nativeLine) {
+                for (const auto& [x, y] : points) sink.Line(x, y);
+            } else {
+                sink.Spline(points);
+            }
+        }
+        sink.EndContour();
+        reader.Seek(contourStart + contourSize);
+    }
+}
 
 }  // namespace
 
@@ -187,7 +172,7 @@ void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> gl
     std::atomic<bool> failed{false};
     const auto work = [&](const SelectedFont& from) {
         TFlatEdges edges;
-        FlatOutline outline(edges);
+        OutlineDrawer<TFlatEdges> outline(edges);
         std::vector<uint8_t> shape;
         const TMat2 transform = OutlineTransform();
         while (!failed) {
@@ -237,6 +222,10 @@ void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder)
     DrawNativeOutline(data, builder);
 }
 
-void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder) { DrawNativeOutlineWith(data, builder); }
+void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder) {
+    OutlineDrawer<TFlashEdges> drawer(builder);
+    ReadNativeOutline(data, drawer);
+    builder.Mirror(false, true);
+}
 
 }  // namespace marblewick
