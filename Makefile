@@ -10,7 +10,7 @@ PORT ?= 8080
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build demo serve test test-normal test-sanitize bench fuzz clean
+.PHONY: all setup build demo serve test test-normal test-sanitize bench fuzz docs install clean
 
 all: build
 
@@ -51,6 +51,16 @@ fuzz: setup
 		-DMARBLEWICK_SANITIZE=ON -DMARBLEWICK_BENCHMARKS=OFF -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	./scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# API documentation from the headers, in $(BUILD)/docs/html.
+docs: build
+	cmake --build $(BUILD) --target docs
+
+# The library, its headers, CMake package and pkg-config file, the program
+# and the player files, under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true

@@ -9,6 +9,7 @@
 #include "app/probe_command.h"
 #include "app/sound_command.h"
 #include "app/video_command.h"
+#include "marblewick/version.h"
 #include "platform/executable_path.h"
 
 namespace {
@@ -27,7 +28,8 @@ constexpr const char* kHelp =
     "  sound INPUT --output OUT   a movie that plays an MP3 or WAVE file\n"
     "  video INPUT --output OUT   a movie that plays an FLV file's video and sound\n"
     "\n"
-    "Run 'marblewick COMMAND --help' for the options of a command.\n";
+    "Run 'marblewick COMMAND --help' for the options of a command,\n"
+    "'marblewick --version' for the version.\n";
 
 }  // namespace
 
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? std::cerr : std::cout) << kHelp;
         return args.empty() ? 1 : 0;
+    }
+    if (args[0] == "--version" || args[0] == "-V") {
+        std::cout << "marblewick " MARBLEWICK_VERSION "\n";
+        return 0;
     }
     const std::string command = args[0];
     args.erase(args.begin());

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -12,24 +13,36 @@
 #include "app/serve_page.h"
 #include "app/unicode_demo.h"
 #include "platform/errors.h"
+#include "platform/executable_path.h"
 #include "platform/file_stream.h"
 
 namespace marblewick {
 namespace {
 
+// The Ruffle player's files: the environment's setting, else those installed
+// with the program, else those of the build tree's set-up.
+std::string DefaultRuffleDir() {
+    if (const char* setting = std::getenv("MARBLEWICK_RUFFLE_DIR"); setting && *setting) return setting;
+    const std::string installed =
+        std::filesystem::path(ExecutableDirectory() + "../" MARBLEWICK_DATA_DIR "/ruffle").lexically_normal().string();
+    if (FileExists(installed + "/ruffle.js")) return installed;
+    return MARBLEWICK_RUFFLE_DIR;
+}
+
 std::string Help() {
-    return std::string(
-               "usage: marblewick serve [--port N] [--ruffle-dir DIR] [--input FILE] [--font-file FILE] [--face NAME]\n"
-               "\n"
-               "Serves the demo window as a web page on http://127.0.0.1:N/ (only on this\n"
-               "machine): a \"Load Unicode\" button and a 500 x 250 Ruffle player. A click builds\n"
-               "the movie of `marblewick demo` on the server and shows it in the player.\n"
-               "\n"
-               "  --port N          the port (default 8080; 0 picks a free one)\n"
-               "  --ruffle-dir DIR  the Ruffle player's files (default: the one the set-up\n"
-               "                    installed, ") +
-           MARBLEWICK_RUFFLE_DIR +
-           ")\n"
+    return "usage: marblewick serve [--port N] [--ruffle-dir DIR] [--input FILE] [--font-file FILE] [--face NAME]\n"
+           "\n"
+           "Serves the demo window as a web page on http://127.0.0.1:N/ (only on this\n"
+           "machine): a \"Load Unicode\" button and a 500 x 250 Ruffle player. A click builds\n"
+           "the movie of `marblewick demo` on the server and shows it in the player.\n"
+           "\n"
+           "  --port N          the port (default 8080; 0 picks a free one)\n"
+           "  --ruffle-dir DIR  the Ruffle player's files (default: the environment\n"
+           "                    variable MARBLEWICK_RUFFLE_DIR, else the ones installed\n"
+           "                    with the program under ../" MARBLEWICK_DATA_DIR "/ruffle, else\n"
+           "                    the set-up's in the source tree); now " +
+           DefaultRuffleDir() +
+           "\n"
            "  --input, --font-file, --face   as for `marblewick demo`\n"
            "  --help            show this help\n";
 }
@@ -54,7 +67,7 @@ std::string ReadText(const std::string& path) {
 
 int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int port = 8080;
-    std::string ruffleDir = MARBLEWICK_RUFFLE_DIR;
+    std::string ruffleDir = DefaultRuffleDir();
     UnicodeDemoOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string arg = args[i];

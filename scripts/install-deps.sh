@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libdeflate-dev libfreetype-dev libfontconfig-dev nettle-dev
   nlohmann-json3-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  lame sox id3v2 mediainfo ffmpeg openssl
+  lame sox id3v2 mediainfo ffmpeg openssl doxygen
   fonts-dejavu-core fonts-freefont-otf fonts-wqy-zenhei fonts-droid-fallback
   chromium
 )

@@ -1,0 +1,44 @@
+// A label that moves across the stage over several frames: a static text in
+// an embedded font, placed once and moved in every frame after.
+//
+// usage: moving_label OUT.swf
+#include <marblewick/marblewick.h>
+
+#include <iostream>
+
+using namespace marblewick;
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: moving_label OUT.swf\n";
+        return 2;
+    }
+    try {
+        TFlashMovie movie(0, 0, 11000, 4000, 12.0f);  // twips: 550 x 200 pixels
+        movie.SetCompressed(true);
+        movie.GetBackgroundColor().SetRGB(MakeRGB(0xFF, 0xF8, 0xE7));
+
+        TFlashFont* font = movie.AddFont();
+        font->Name = "DejaVu Sans";
+        font->Size = 600;  // twips
+        font->DeviceFont = false;  // glyph outlines go into the movie
+        TFlashText* label = movie.AddText(u"Marblewick", 0xFF1F4E79, font, 0, 0, 4000, 1000);
+
+        // Frame 1 places the label; frames 2 to 6 move it 1000 twips right.
+        for (int frame = 0; frame < 6; ++frame) {
+            TFlashPlaceObject* place = movie.PlaceObject(frame == 0 ? label : nullptr, 1);
+            place->SetMove(frame > 0);
+            place->PlaceObject.GetMatrix().TranslateX = 500 + 1000 * frame;
+            place->PlaceObject.GetMatrix().TranslateY = 1500;
+            if (frame == 0) movie.PendingFrameLabel = "start";
+            movie.ShowFrame();
+        }
+        movie.BuildBody();
+        movie.SaveToFile(argv[1]);
+        std::cout << "wrote " << argv[1] << ": " << movie.FrameCount << " frames\n";
+    } catch (const StreamError& error) {
+        std::cerr << "moving_label: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+// Runs the example programs and reads their movies with swf-parser: each
+// holds what its program builds.
+//
+// usage: node check_examples.mjs EXAMPLE_BIN_DIR WORK_DIR
+import { execFileSync } from "node:child_process";
+import { readFileSync, rmSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { parseSwf } from "swf-parser";
+import { TagType } from "swf-types";
+
+const [bin, work] = process.argv.slice(2);
+rmSync(work, { recursive: true, force: true });
+mkdirSync(work, { recursive: true });
+let failures = 0;
+function check(what, ok, detail = "") {
+  if (!ok) {
+    failures++;
+    console.error(`FAIL ${what} ${detail}`);
+  }
+}
+const run = (program, args) => execFileSync(join(bin, program), args, { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+const tags = (file) => {
+  const movie = parseSwf(readFileSync(file));
+  return { movie, names: movie.tags.map((tag) => TagType[tag.type]) };
+};
+const count = (names, name) => names.filter((n) => n === name).length;
+
+{
+  const file = join(work, "moving_label.swf");
+  run("moving_label", [file]);
+  const { movie, names } = tags(file);
+  check("moving_label frames", movie.header.frameCount === 6, JSON.stringify(movie.header));
+  check("moving_label placements", count(names, "PlaceObject") === 6, JSON.stringify(names));
+  check("moving_label font and text", names.includes("DefineFont") && names.includes("DefineText"), JSON.stringify(names));
+  const label = movie.tags.find((tag) => TagType[tag.type] === "FrameLabel");
+  check("moving_label label", label && label.name === "start");
+  const moves = movie.tags.filter((tag) => TagType[tag.type] === "PlaceObject").map((tag) => tag.matrix && tag.matrix.translateX);
+  check("moving_label moves", JSON.stringify(moves) === JSON.stringify([500, 1500, 2500, 3500, 4500, 5500]), JSON.stringify(moves));
+}
+{
+  const file = join(work, "system_font_text.swf");
+  run("system_font_text", [file]);
+  const { movie, names } = tags(file);
+  const field = movie.tags.find((tag) => TagType[tag.type] === "DefineDynamicText");
+  check("system_font_text field", field && field.variableName === "greeting" && field.text === "Grüße, Привет, Γειά σου!",
+        JSON.stringify(names));
+  const font = movie.tags.find((tag) => TagType[tag.type] === "DefineFont");
+  check("system_font_text glyphs", font && font.glyphs && font.glyphs.length > 15, JSON.stringify(font && font.fontName));
+}
+{
+  const sound = join(work, "tone.wav");
+  execFileSync("sox", ["-n", "-r", "22050", "-c", "1", "-b", "16", sound, "synth", "0.5", "sine", "440"]);
+  const file = join(work, "script_and_sound.swf");
+  run("script_and_sound", [sound, file]);
+  const { movie, names } = tags(file);
+  check("script_and_sound head", names.includes("SoundStreamHead") || names.includes("SoundStreamHead2"), JSON.stringify(names));
+  check("script_and_sound blocks", count(names, "SoundStreamBlock") === movie.header.frameCount && movie.header.frameCount >= 6,
+        `${count(names, "SoundStreamBlock")} blocks, ${movie.header.frameCount} frames`);
+  check("script_and_sound script", names.includes("DoAction"), JSON.stringify(names));
+}
+
+if (failures) process.exit(1);
+console.log("the examples run and their movies read as built");
