@@ -64,7 +64,8 @@ const env = { ...process.env, PKG_CONFIG_PATH: join(prefix, "lib", "pkgconfig") 
 const flags = run("pkg-config", ["--cflags", "--libs", "marblewick"], { env }).trim().split(/\s+/);
 const program = join(work, "pkg-config-consumer");
 run("c++", ["-std=c++20", join(here, "consumer", "consumer.cpp"), "-o", program, ...flags]);
-run(program, [join(work, "pkg-config.swf")]);
+// A shared library is found as the system finds libraries: here, by the path.
+run(program, [join(work, "pkg-config.swf")], { env: { ...process.env, LD_LIBRARY_PATH: join(prefix, "lib") } });
 checkMovie("pkg-config", join(work, "pkg-config.swf"));
 
 // The installed program: its version, and its page and player from the prefix.
