@@ -4,13 +4,13 @@
 // itself is checked with swf-parser against the input text.
 //
 // usage: node check_serve.mjs MARBLEWICK_BINARY INPUT_FILE WORK_DIR
-import { spawn } from "node:child_process";
 import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { parseSwf } from "swf-parser";
 import { TagType } from "swf-types";
 import { decodePng, inkBox, pixelAt } from "./png.mjs";
 import { launchBrowser, waitForMovie } from "./browser.mjs";
+import { startServe } from "./serve_process.mjs";
 
 const [marblewick, inputFile, work] = process.argv.slice(2);
 mkdirSync(work, { recursive: true });
@@ -22,20 +22,8 @@ function check(what, ok, detail = "") {
   }
 }
 
-async function startServer(input) {
-  const child = spawn(marblewick, ["serve", "--port", "0", "--input", input], { cwd: work });
-  const url = await new Promise((resolve, reject) => {
-    let seen = "";
-    child.stdout.on("data", (data) => {
-      seen += data;
-      const match = /serving on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(seen);
-      if (match) resolve(match[1]);
-    });
-    child.stderr.on("data", (data) => process.stderr.write(data));
-    child.on("exit", (code) => reject(new Error("serve exited with " + code)));
-    setTimeout(() => reject(new Error("serve did not start")), 20000);
-  });
-  return { child, url };
+function startServer(input) {
+  return startServe(marblewick, ["--input", input], { cwd: work });
 }
 
 // The input as the demo reads it: UTF-16 LE after a two-byte mark.

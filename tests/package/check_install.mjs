@@ -5,12 +5,13 @@
 // files from the prefix.
 //
 // usage: node check_install.mjs BUILD_DIR WORK_DIR
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, rmSync, mkdirSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseSwf } from "swf-parser";
 import { TagType } from "swf-types";
+import { startServe } from "../interop/serve_process.mjs";
 
 const [build, work] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -73,20 +74,9 @@ const installed = join(prefix, "bin", "marblewick");
 check("version", /^marblewick \d+\.\d+\.\d+\n$/.test(run(installed, ["--version"])));
 const cleanEnv = { ...process.env };
 delete cleanEnv.MARBLEWICK_RUFFLE_DIR;
-const server = spawn(installed, ["serve", "--port", "0", "--input", join(source, "examples", "UnicodeInput.txt")],
-                     { cwd: work, env: cleanEnv });
+const { child: server, url } = await startServe(installed, ["--input", join(source, "examples", "UnicodeInput.txt")],
+                                                { cwd: work, env: cleanEnv });
 try {
-  const url = await new Promise((resolve, reject) => {
-    let seen = "";
-    server.stdout.on("data", (data) => {
-      seen += data;
-      const match = /serving on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(seen);
-      if (match) resolve(match[1]);
-    });
-    server.stderr.on("data", (data) => process.stderr.write(data));
-    server.on("exit", (code) => reject(new Error("serve exited with " + code)));
-    setTimeout(() => reject(new Error("serve did not start")), 20000);
-  });
   const page = await fetch(url);
   check("page", page.ok && (await page.text()).includes("Load Unicode"));
   const player = await fetch(url + "ruffle/ruffle.js");
