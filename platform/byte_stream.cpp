@@ -81,11 +81,6 @@ void MemoryStream::Clear() {
     position_ = 0;
 }
 
-void MemoryStream::Truncate(uint64_t size) {
-    if (size < bytes_.size()) bytes_.resize(static_cast<size_t>(size));
-    position_ = std::min(position_, bytes_.size());
-}
-
 void MemoryStream::Insert(uint64_t at, std::span<const uint8_t> bytes) {
     if (at > bytes_.size()) throw StreamError("memory stream insert out of range");
     bytes_.insert(bytes_.begin() + static_cast<ptrdiff_t>(at), bytes.begin(), bytes.end());
@@ -100,14 +95,6 @@ void MemoryStream::Erase(uint64_t at, uint64_t count) {
     } else if (position_ > at) {
         position_ = at;
     }
-}
-
-void MemoryStream::MoveDown(uint64_t from, uint64_t to) {
-    if (to > from || from > bytes_.size()) throw StreamError("memory stream move out of range");
-    const size_t count = bytes_.size() - static_cast<size_t>(from);
-    std::memmove(bytes_.data() + to, bytes_.data() + from, count);
-    bytes_.resize(static_cast<size_t>(to) + count);
-    position_ = bytes_.size();
 }
 
 size_t ReadView::ReadSome(void* buffer, size_t count) {

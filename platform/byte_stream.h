@@ -52,15 +52,10 @@ public:
     void Clear();
     // Room for size bytes in all, so that writing up to there moves nothing.
     void Reserve(uint64_t size) { bytes_.reserve(static_cast<size_t>(size)); }
-    // Drops everything from size on; the position moves there if beyond.
-    void Truncate(uint64_t size);
     // Inserts bytes at position at, or removes count bytes there; the
     // position stays where it was in the bytes around.
     void Insert(uint64_t at, std::span<const uint8_t> bytes);
     void Erase(uint64_t at, uint64_t count);
-    // Moves the bytes from `from` to the end down to `to` (below from),
-    // drops what is left past them, and sets the position to the new end.
-    void MoveDown(uint64_t from, uint64_t to);
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     std::span<const uint8_t> View() const { return bytes_; }
 

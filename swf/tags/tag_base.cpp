@@ -23,7 +23,7 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
         try {
             WriteBody(bodyEngine);
         } catch (...) {
-            memory->Truncate(headerAt);
+            memory->Erase(headerAt, memory->Size() - headerAt);
             throw;
         }
         const uint64_t end = memory->Size();
@@ -31,11 +31,8 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
         memory->Seek(headerAt);
         WriteRecordHeader(engine, TagID, BodySize);
         const uint64_t bodyAt = memory->Position();
-        if (bodyAt < headerAt + sizeof room) {
-            memory->MoveDown(headerAt + sizeof room, bodyAt);
-        } else {
-            memory->Seek(end);
-        }
+        memory->Erase(bodyAt, headerAt + sizeof room - bodyAt);  // the room a short header leaves
+        memory->Seek(memory->Size());
         return;
     }
     MemoryStream scratch;
