@@ -6,6 +6,7 @@
 #include "app/demo_command.h"
 #include "app/dump_command.h"
 #include "app/example_command.h"
+#include "app/image_command.h"
 #include "app/probe_command.h"
 #include "app/sound_command.h"
 #include "app/video_command.h"
@@ -23,6 +24,7 @@ constexpr const char* kHelp =
     "  demo [--input FILE] ...    turn a UTF-16 text file into a movie showing the text\n"
     "  dump FILE.swf [--json]     print the header and every tag record of a movie\n"
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
+    "  image INPUT --output OUT   a movie that shows a PNG or JPEG picture\n"
     "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
     "  serve [--port N] ...       the demo as a web page with the Ruffle player\n"
     "  sound INPUT --output OUT   a movie that plays an MP3 or WAVE file\n"
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         std::cerr << "marblewick serve: cannot start " << server << ": " << reason << "\n";
         return 1;
     }
+    if (command == "image") return marblewick::RunImage(args, std::cout, std::cerr);
     if (command == "sound") return marblewick::RunSound(args, std::cout, std::cerr);
     if (command == "video") return marblewick::RunVideo(args, std::cout, std::cerr);
     if (command == "probe") return marblewick::RunProbe(args, std::cout, std::cerr);

@@ -3,13 +3,17 @@
 #include "app/action_fields.h"
 
 #include "platform/code_page.h"
+#include "swf/tags/bitmap_tags.h"
 #include "swf/tags/do_action.h"
 #include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/place_object.h"
 #include "swf/tags/protect.h"
+#include "swf/tags/shape_tags.h"
 #include "swf/tags/sound_tags.h"
+#include "swf/tags/sprite_tags.h"
+#include "swf/tags/tag_factory.h"
 #include "swf/tags/video_tags.h"
 #include "swf/actions/byte_code_action.h"
 #include "swf/tags/text_tags.h"
@@ -53,6 +57,19 @@ Json DescribeFillStyle(const TSWFFillStyle& style) {
     return out;
 }
 
+Json DescribeLineStyle(const TSWFLineStyle& style) {
+    return Json{{"Width", style.Width}, {"Color", DescribeRGBA(style.Color)}};
+}
+
+void DescribeStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, Json& out) {
+    Json fillList = Json::array();
+    for (const auto& style : fills) fillList.push_back(DescribeFillStyle(*style));
+    Json lineList = Json::array();
+    for (const auto& style : lines) lineList.push_back(DescribeLineStyle(*style));
+    out["FillStyles"] = fillList;
+    out["LineStyles"] = lineList;
+}
+
 // Text the file stores as UTF-8 from version 6 on, else as Windows-1252.
 std::string StoredText(const std::string& bytes, uint8_t version) {
     return version >= 6 ? Utf16ToUtf8(Utf8ToUtf16(bytes)) : AnsiToUtf8(bytes);
@@ -71,6 +88,50 @@ Json DescribeGlyph(const TSWFShapeRecords& glyph, const DescribeOptions& options
         curved += record->ShapeRecordKind == shapeCurvedEdge;
     }
     return Json{{"Records", glyph.size()}, {"StyleChanges", changes}, {"StraightEdges", straight}, {"CurvedEdges", curved}};
+}
+
+void DescribeShape(const TSWFDefineShape& shape, Json& out, const DescribeOptions& options) {
+    out["ShapeId"] = shape.ShapeId;
+    out["ShapeBounds"] = DescribeRect(shape.ShapeBounds.ToTRect());
+    DescribeStyleArrays(shape.FillStyles, shape.LineStyles, out);
+    Json records = DescribeGlyph(shape.ShapeRecords, options);
+    out["ShapeRecords"] = options.Detailed ? records["Records"] : records;
+}
+
+void DescribeBitmap(const TSWFObject& tag, Json& out) {
+    if (const auto* lossless = dynamic_cast<const TSWFDefineBitsLossless*>(&tag)) {
+        out["CharacterID"] = lossless->CharacterID;
+        out["BitmapFormat"] = lossless->BitmapFormat;
+        out["BitmapWidth"] = lossless->BitmapWidth;
+        out["BitmapHeight"] = lossless->BitmapHeight;
+        if (lossless->BitmapFormat == bitmapColorMapped) {
+            out["BitmapColorTableSize"] = lossless->BitmapColorTableSize;
+            out["ColorCount"] = lossless->ColorCount();
+        }
+        out["ZlibBitmapDataSize"] = lossless->ZlibBitmapData.size();
+    } else if (const auto* jpeg = dynamic_cast<const TSWFDefineBitsJPEG2*>(&tag)) {
+        out["CharacterID"] = jpeg->CharacterID;
+        out["ImageFormat"] = "JPEG";
+        if (const auto size = FindJpegFrameSize(jpeg->ImageData)) {
+            out["Width"] = size->Width;
+            out["Height"] = size->Height;
+            out["Components"] = size->Components;
+        }
+        out["ImageDataSize"] = jpeg->ImageData.size();
+    }
+}
+
+void DescribeSprite(const TSWFDefineSprite& sprite, Json& out, const DescribeOptions& options) {
+    out["SpriteID"] = sprite.SpriteID;
+    out["FrameCount"] = sprite.FrameCount;
+    if (sprite.ShownFrames() != sprite.FrameCount) out["ShownFrames"] = sprite.ShownFrames();
+    const TSWFDefineSprite* source = &sprite;
+    out["ControlTags"] = DescribeList(options.Lists, sprite.ControlTags.size(), [source, options](size_t i) {
+        const auto& tag = dynamic_cast<const TSWFObject&>(*source->ControlTags[i]);
+        Json entry{{"TagID", tag.TagID}, {"TagName", TagCodeName(tag.TagID)}, {"BodySize", tag.BodySize}};
+        DescribeTagFields(tag, entry, options);
+        return entry;
+    });
 }
 
 void DescribeFont(const TSWFDefineFont& font, Json& out, const DescribeOptions& options) {
@@ -334,14 +395,7 @@ Json DescribeShapeRecord(const TSWFShapeRecord& record) {
             if (change.StateLineStyle) out["LineId"] = change.LineId;
             out["StateNewStyles"] = change.StateNewStyles;
             if (change.StateNewStyles) {
-                Json fills = Json::array();
-                for (const auto& style : change.FillStyles()) fills.push_back(DescribeFillStyle(*style));
-                Json lines = Json::array();
-                for (const auto& style : change.LineStyles()) {
-                    lines.push_back(Json{{"Width", style->Width}, {"Color", DescribeRGBA(style->Color)}});
-                }
-                out["FillStyles"] = fills;
-                out["LineStyles"] = lines;
+                DescribeStyleArrays(change.FillStyles(), change.LineStyles(), out);
                 out["FillBits"] = change.FillBits;
                 out["LineBits"] = change.LineBits;
             }
@@ -383,6 +437,18 @@ bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
     }
     if (const auto* font = dynamic_cast<const TSWFDefineFont*>(&tag)) {
         DescribeFont(*font, out, options);
+        return true;
+    }
+    if (const auto* shape = dynamic_cast<const TSWFDefineShape*>(&tag)) {
+        DescribeShape(*shape, out, options);
+        return true;
+    }
+    if (dynamic_cast<const TSWFDefineBitsLossless*>(&tag) || dynamic_cast<const TSWFDefineBitsJPEG2*>(&tag)) {
+        DescribeBitmap(tag, out);
+        return true;
+    }
+    if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(&tag)) {
+        DescribeSprite(*sprite, out, options);
         return true;
     }
     return DescribeSoundTag(tag, out);

@@ -5,6 +5,9 @@
 #include "swf/audio/flash_sound.h"
 #include "swf/core/rounding.h"
 #include "swf/movie/flash_action_script.h"
+#include "swf/movie/flash_image.h"
+#include "swf/movie/flash_shape.h"
+#include "swf/movie/flash_sprite.h"
 #include "swf/movie/flash_video.h"
 #include "swf/movie/place_object.h"
 #include "swf/tags/frame_tags.h"
@@ -59,6 +62,36 @@ TFlashPlaceVideo* TFlashMovie::PlaceVideo(TFlashVideo* video, uint16_t depth) {
     placement->Movie = this;
     VideoPlacements.push_back(std::move(placement));
     return VideoPlacements.back().get();
+}
+
+TFlashShape* TFlashMovie::AddShape() {
+    auto shape = std::make_unique<TFlashShape>();
+    shape->SetOwner(this);
+    shape->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashShape*>(AddObject(std::move(shape)));
+}
+
+TFlashImage* TFlashMovie::AddImage(const std::string& fileName) {
+    auto image = std::make_unique<TFlashImage>();
+    image->LoadFromFile(fileName);
+    image->SetOwner(this);
+    image->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashImage*>(AddObject(std::move(image)));
+}
+
+TFlashImage* TFlashMovie::AddImage(uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
+    auto image = std::make_unique<TFlashImage>();
+    image->SetPixels(width, height, std::move(rgba));
+    image->SetOwner(this);
+    image->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashImage*>(AddObject(std::move(image)));
+}
+
+TFlashSprite* TFlashMovie::AddSprite() {
+    auto sprite = std::make_unique<TFlashSprite>();
+    sprite->SetOwner(this);
+    sprite->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashSprite*>(AddObject(std::move(sprite)));
 }
 
 TFlashActionScript* TFlashMovie::AddActionScript() {

@@ -17,6 +17,9 @@ namespace marblewick {
 
 class TFlashActionScript;
 class TFlashFont;
+class TFlashImage;
+class TFlashShape;
+class TFlashSprite;
 class TFlashPlaceObject;
 class TFlashPlaceVideo;
 class TFlashVideo;
@@ -43,6 +46,17 @@ public:
     // A text field bound to a variable.
     TFlashText* AddDynamicText(const std::string& variableName, const std::u16string& text, uint32_t color,
                                TFlashFont* font, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // A new shape with the next character ID, owned by the movie; it writes
+    // its shape tag where it stands in the list.
+    TFlashShape* AddShape();
+    // A bitmap from a PNG or JPEG file, with the next character ID, owned by
+    // the movie. Throws as TFlashImage::LoadFromFile does.
+    TFlashImage* AddImage(const std::string& fileName);
+    // A bitmap from 8-bit RGBA pixels; throws as TFlashImage::SetPixels does.
+    TFlashImage* AddImage(uint32_t width, uint32_t height, std::vector<uint8_t> rgba);
+    // A movie clip with the next character ID, owned by the movie; build its
+    // frames, then place it.
+    TFlashSprite* AddSprite();
     // Places a character at a depth; takes no character ID.
     TFlashPlaceObject* PlaceObject(TFlashIDObject* character, uint16_t depth);
     // An event sound from a WAVE or MP3 file, with the next character ID,

@@ -26,18 +26,27 @@ void WriteColor(TBitsEngine& engine, const TSWFRGBA& color, bool alpha) {
     }
 }
 
-void WriteStyleCount(TBitsEngine& engine, size_t count) {
-    if (count <= 254) {
+void WriteStyleCount(TBitsEngine& engine, size_t count, bool extended, const char* what) {
+    if (count < 0xFF) {
         engine.WriteByte(static_cast<uint8_t>(count));
+    } else if (!extended) {
+        if (count > 0xFF) {
+            throw std::invalid_argument(std::to_string(count) + " " + what +
+                                        " styles; this shape tag holds at most 255");
+        }
+        engine.WriteByte(0xFF);
     } else {
+        if (count > 0xFFFF) {
+            throw std::invalid_argument(std::to_string(count) + " " + what + " styles; a shape holds at most 65535");
+        }
         engine.WriteByte(0xFF);
         engine.WriteWord(static_cast<uint16_t>(count));
     }
 }
 
-size_t ReadStyleCount(TBitsEngine& engine) {
+size_t ReadStyleCount(TBitsEngine& engine, bool extended) {
     size_t count = engine.ReadByte();
-    if (count == 0xFF) count = engine.ReadWord();
+    if (count == 0xFF && extended) count = engine.ReadWord();
     return count;
 }
 
@@ -272,18 +281,7 @@ void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
     StateMoveTo = other.StateMoveTo;
     StateNewStyles = other.StateNewStyles;
     HasAlpha = other.HasAlpha;
-    if (other.StateNewStyles) {
-        for (const auto& style : other.fillStyles_) {
-            auto copy = CreateFillStyle(style->FillStyleType);
-            copy->Assign(*style);
-            fillStyles_.push_back(std::move(copy));
-        }
-        for (const auto& style : other.lineStyles_) {
-            auto copy = std::make_unique<TSWFLineStyle>();
-            copy->Assign(*style);
-            lineStyles_.push_back(std::move(copy));
-        }
-    }
+    if (other.StateNewStyles) CopyStyleArrays(other.fillStyles_, other.lineStyles_, fillStyles_, lineStyles_);
 }
 
 void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
@@ -307,16 +305,7 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
     if (StateLineStyle) engine.WriteBits(LineId, LineBits);
     if (StateNewStyles) {
         engine.FlushBits(true);
-        WriteStyleCount(engine, fillStyles_.size());
-        for (auto& style : fillStyles_) {
-            style->HasAlpha = HasAlpha;
-            style->WriteToStream(engine);
-        }
-        WriteStyleCount(engine, lineStyles_.size());
-        for (auto& style : lineStyles_) {
-            style->Color.SetHasAlpha(HasAlpha);
-            style->WriteToStream(engine);
-        }
+        WriteStyleArrays(engine, fillStyles_, lineStyles_, HasAlpha, true);
         FillBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(fillStyles_.size())));
         LineBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(lineStyles_.size())));
         engine.WriteBits(FillBits, 4);
@@ -325,6 +314,50 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
 }
 
 // --- lists -------------------------------------------------------------------
+
+void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended) {
+    // Every style takes at least one byte, so the counts are bounded by the
+    // bytes that remain.
+    for (size_t i = 0, count = ReadStyleCount(engine, extended); i < count; ++i) {
+        auto style = CreateFillStyle(engine.ReadByte());
+        style->HasAlpha = alpha;
+        style->ReadFromStream(engine);
+        fills.push_back(std::move(style));
+    }
+    for (size_t i = 0, count = ReadStyleCount(engine, extended); i < count; ++i) {
+        auto style = std::make_unique<TSWFLineStyle>();
+        style->Color.SetHasAlpha(alpha);
+        style->ReadFromStream(engine);
+        lines.push_back(std::move(style));
+    }
+}
+
+void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended) {
+    WriteStyleCount(engine, fills.size(), extended, "fill");
+    for (auto& style : fills) {
+        style->HasAlpha = alpha;
+        style->WriteToStream(engine);
+    }
+    WriteStyleCount(engine, lines.size(), extended, "line");
+    for (auto& style : lines) {
+        style->Color.SetHasAlpha(alpha);
+        style->WriteToStream(engine);
+    }
+}
+
+void CopyStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, TSWFFillStyles& fillCopies,
+                     TSWFLineStyles& lineCopies) {
+    for (const auto& style : fills) {
+        auto copy = CreateFillStyle(style->FillStyleType);
+        copy->Assign(*style);
+        fillCopies.push_back(std::move(copy));
+    }
+    for (const auto& style : lines) {
+        auto copy = std::make_unique<TSWFLineStyle>();
+        copy->Assign(*style);
+        lineCopies.push_back(std::move(copy));
+    }
+}
 
 void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBits, int lineBits,
                       std::optional<bool> alpha) {
@@ -378,20 +411,7 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
         if (change->StateNewStyles) {
             engine.FlushBits(false);
             change->HasAlpha = colorsHaveAlpha;
-            auto& fills = change->GetFillStyles();
-            for (size_t i = 0, count = ReadStyleCount(engine); i < count; ++i) {
-                auto style = CreateFillStyle(engine.ReadByte());
-                style->HasAlpha = colorsHaveAlpha;
-                style->ReadFromStream(engine);
-                fills.push_back(std::move(style));
-            }
-            auto& lines = change->GetLineStyles();
-            for (size_t i = 0, count = ReadStyleCount(engine); i < count; ++i) {
-                auto style = std::make_unique<TSWFLineStyle>();
-                style->Color.SetHasAlpha(colorsHaveAlpha);
-                style->ReadFromStream(engine);
-                lines.push_back(std::move(style));
-            }
+            ReadStyleArrays(engine, change->GetFillStyles(), change->GetLineStyles(), colorsHaveAlpha, true);
             const uint8_t widths = engine.ReadByte();
             fillBits = widths >> 4;
             lineBits = widths & 0x0F;

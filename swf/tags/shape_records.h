@@ -192,6 +192,20 @@ public:
     int32_t ControlDeltaY = 0;
 };
 
+using TSWFFillStyles = std::vector<std::unique_ptr<TSWFFillStyle>>;
+using TSWFLineStyles = std::vector<std::unique_ptr<TSWFLineStyle>>;
+
+// The fill and line style arrays of a shape: a count, 0xFF then a 16-bit
+// count when extended counts are allowed (every shape tag but the first),
+// then the styles, with RGBA colours when alpha is set. Writing more styles
+// than the count can state throws std::invalid_argument.
+void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
+void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
+
+// Copies of style lists, appended to the destinations.
+void CopyStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, TSWFFillStyles& fillCopies,
+                     TSWFLineStyles& lineCopies);
+
 // Reads the records of one shape up to and including its end record, then
 // drops the rest of the partial byte. alpha says whether the shape's colours
 // are RGBA (none: they are). Throws FormatError on malformed records.

@@ -145,6 +145,20 @@ RecordHeader ReadRecordHeader(TBitsEngine& engine) {
     return header;
 }
 
+void TSWFRawTag::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFRawTag&>(source);
+    TagID = other.TagID;
+    Body = other.Body;
+}
+
+void TSWFRawTag::ReadBody(TBitsEngine& engine) {
+    Body.resize(static_cast<size_t>(engine.Stream.Remaining()));
+    if (!Body.empty()) engine.Stream.ReadExact(Body.data(), Body.size());
+}
+
+void TSWFRawTag::WriteBody(TBitsEngine& engine) { engine.WriteBytes(Body.data(), static_cast<int64_t>(Body.size())); }
+
 uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body) {
     ReadView view(body);
     TBitsEngine engine(view);

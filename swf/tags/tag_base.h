@@ -15,6 +15,7 @@ namespace marblewick {
 enum TagCode : uint16_t {
     tagEnd = 0,
     tagShowFrame = 1,
+    tagDefineShape = 2,
     tagSetBackgroundColor = 9,
     tagDefineFont = 10,
     tagDefineText = 11,
@@ -24,11 +25,15 @@ enum TagCode : uint16_t {
     tagSoundStreamHead = 18,
     tagSoundStreamBlock = 19,
     tagDefineBitsLossless = 20,
+    tagDefineBitsJPEG2 = 21,
+    tagDefineShape2 = 22,
     tagProtect = 24,
     tagPlaceObject2 = 26,
+    tagDefineShape3 = 32,
     tagDefineText2 = 33,
     tagDefineBitsLossless2 = 36,
     tagDefineEditText = 37,
+    tagDefineSprite = 39,
     tagFrameLabel = 43,
     tagSoundStreamHead2 = 45,
     tagDefineFont2 = 48,
@@ -102,6 +107,17 @@ protected:
 private:
     bool fixedPartOnly_ = false;
     std::vector<uint8_t> ownedData_;
+};
+
+// A tag kept as its code and body bytes, for tags no class reads.
+class TSWFRawTag : public TSWFObject {
+public:
+    explicit TSWFRawTag(uint16_t tagID) : TSWFObject(tagID) {}
+    void Assign(const TBasedSWFObject& source) override;
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+
+    std::vector<uint8_t> Body;
 };
 
 // The record header of one tag as read from a file.

@@ -2,13 +2,16 @@
 
 #include <map>
 
+#include "swf/tags/bitmap_tags.h"
 #include "swf/tags/do_action.h"
 #include "swf/tags/edit_text.h"
 #include "swf/tags/font_tags.h"
 #include "swf/tags/frame_tags.h"
 #include "swf/tags/place_object.h"
 #include "swf/tags/protect.h"
+#include "swf/tags/shape_tags.h"
 #include "swf/tags/sound_tags.h"
+#include "swf/tags/sprite_tags.h"
 #include "swf/tags/text_tags.h"
 #include "swf/tags/video_tags.h"
 
@@ -18,6 +21,20 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
     switch (code) {
         case tagShowFrame:
             return std::make_unique<TSWFShowFrame>();
+        case tagDefineShape:
+            return std::make_unique<TSWFDefineShape>();
+        case tagDefineShape2:
+            return std::make_unique<TSWFDefineShape2>();
+        case tagDefineShape3:
+            return std::make_unique<TSWFDefineShape3>();
+        case tagDefineBitsLossless:
+            return std::make_unique<TSWFDefineBitsLossless>();
+        case tagDefineBitsLossless2:
+            return std::make_unique<TSWFDefineBitsLossless2>();
+        case tagDefineBitsJPEG2:
+            return std::make_unique<TSWFDefineBitsJPEG2>();
+        case tagDefineSprite:
+            return std::make_unique<TSWFDefineSprite>();
         case tagSetBackgroundColor:
             return std::make_unique<TSWFSetBackgroundColor>();
         case tagFrameLabel:
@@ -64,6 +81,7 @@ std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code, uint8_t fileVersi
         place->ParseActions = true;
     }
     if (auto* script = dynamic_cast<TSWFDoAction*>(tag.get())) script->ParseActions = true;
+    if (auto* sprite = dynamic_cast<TSWFDefineSprite*>(tag.get())) sprite->SWFVersion = fileVersion;
     return tag;
 }
 

@@ -1,8 +1,15 @@
 // Plays movies in the Ruffle player (Debian's Chromium, headless) and checks
 // what a person sees: glyph ink where the text is and none elsewhere, the
-// ink's extent, and the background.
+// ink's extent, the background, colours at points, whole pictures against a
+// reference, and colours that change over time.
 //
 // usage: node check_render.mjs MOVIE_DIR   (reads MOVIE_DIR/render.json)
+//
+// Check kinds besides the ink checks:
+//   {kind: "colorAt", x, y, rgb, tolerance}
+//   {kind: "picture", reference: FILE (raw RGB rows, in MOVIE_DIR), maxDiff | meanDiff}
+//   {kind: "animates", x, y, colors: [rgb...], tolerance, durationMs}: every
+//     colour shows at the point within the time
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { decodePng, inkBox, pixelAt } from "./png.mjs";
@@ -59,6 +66,46 @@ try {
               fail(`${movie.file}: ink ${side} at ${box[side]}, FreeType draws it at ${e[side]} (box ${JSON.stringify(box)})`);
             }
           }
+        }
+      } else if (check.kind === "colorAt") {
+        const rgb = pixelAt(image, check.x, check.y);
+        if (rgb.some((v, i) => Math.abs(v - check.rgb[i]) > check.tolerance)) {
+          fail(`${movie.file}: colour ${rgb} at ${check.x},${check.y}, expected ${check.rgb} (${check.what || ""})`);
+        }
+      } else if (check.kind === "picture") {
+        const reference = readFileSync(join(dir, check.reference));
+        let worst = 0, total = 0, worstAt = null;
+        for (let y = 0; y < movie.height; y++) {
+          for (let x = 0; x < movie.width; x++) {
+            const o = (y * image.width + x) * 4, r = (y * movie.width + x) * 3;
+            for (let c = 0; c < 3; c++) {
+              const d = Math.abs(image.pixels[o + c] - reference[r + c]);
+              total += d;
+              if (d > worst) worst = d, worstAt = [x, y, c, image.pixels[o + c], reference[r + c]];
+            }
+          }
+        }
+        const mean = total / (movie.width * movie.height * 3);
+        if (check.maxDiff !== undefined && worst > check.maxDiff) {
+          fail(`${movie.file}: a channel differs by ${worst} from the picture (x, y, channel, shown, expected: ${worstAt}); at most ${check.maxDiff} allowed`);
+        }
+        if (check.meanDiff !== undefined && mean > check.meanDiff) {
+          fail(`${movie.file}: channels differ by ${mean.toFixed(2)} on average from the picture; at most ${check.meanDiff} allowed`);
+        }
+      } else if (check.kind === "animates") {
+        const seen = check.colors.map(() => false);
+        const shown = new Set();
+        for (let t = 0; t < check.durationMs && seen.includes(false); t += 100) {
+          const shot = decodePng(await page.screenshot({ clip: { x: check.x, y: check.y, width: 1, height: 1 } }));
+          const rgb = pixelAt(shot, 0, 0);
+          shown.add(rgb.join(","));
+          check.colors.forEach((c, i) => {
+            if (c.every((v, k) => Math.abs(v - rgb[k]) <= check.tolerance)) seen[i] = true;
+          });
+          await page.waitForTimeout(100);
+        }
+        if (seen.includes(false)) {
+          fail(`${movie.file}: at ${check.x},${check.y} the colours ${JSON.stringify(check.colors.filter((c, i) => !seen[i]))} never showed (shown: ${[...shown].join(" ")})`);
         }
       } else if (check.kind === "background") {
         const rgb = pixelAt(image, check.x, check.y);

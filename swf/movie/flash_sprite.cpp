@@ -1,0 +1,56 @@
+#include "swf/movie/flash_sprite.h"
+
+#include <algorithm>
+
+#include "swf/movie/flash_action_script.h"
+#include "swf/movie/flash_movie.h"
+#include "swf/movie/place_object.h"
+#include "swf/tags/frame_tags.h"
+
+namespace marblewick {
+
+void TFlashSprite::Assign(const TBasedSWFObject& source) {
+    TFlashIDObject::Assign(source);
+    const auto& other = dynamic_cast<const TFlashSprite&>(source);
+    PendingFrameLabel = other.PendingFrameLabel;
+    Sprite.Assign(other.Sprite);
+}
+
+TBasedSWFObject* TFlashSprite::AddObject(std::unique_ptr<TBasedSWFObject> object) {
+    Sprite.ControlTags.push_back(std::move(object));
+    return Sprite.ControlTags.back().get();
+}
+
+TFlashPlaceObject* TFlashSprite::PlaceObject(TFlashIDObject* character, uint16_t depth) {
+    auto placement = std::make_unique<TFlashPlaceObject>(character, depth);
+    placement->Movie = Owner;
+    return static_cast<TFlashPlaceObject*>(AddObject(std::move(placement)));
+}
+
+TFlashActionScript* TFlashSprite::AddActionScript() {
+    return static_cast<TFlashActionScript*>(AddObject(std::make_unique<TFlashActionScript>()));
+}
+
+void TFlashSprite::ShowFrame(uint16_t count) {
+    if (count == 0) count = 1;
+    if (!PendingFrameLabel.empty()) {
+        AddObject(std::make_unique<TSWFFrameLabel>(PendingFrameLabel));
+        PendingFrameLabel.clear();
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        AddObject(std::make_unique<TSWFShowFrame>());
+        ++Sprite.FrameCount;
+    }
+}
+
+void TFlashSprite::WriteTag(TBitsEngine& engine) {
+    Sprite.SpriteID = static_cast<uint16_t>(GetCharacterID());
+    // Clip actions take the layout of the version the movie is written in.
+    const uint8_t version = std::max(Owner ? Owner->Version : uint8_t{0}, Sprite.RequiredVersion());
+    for (auto& object : Sprite.ControlTags) {
+        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(object.get())) placement->PlaceObject.SWFVersion = version;
+    }
+    Sprite.WriteTag(engine);
+}
+
+}  // namespace marblewick

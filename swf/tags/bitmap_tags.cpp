@@ -1,0 +1,141 @@
+#include "swf/tags/bitmap_tags.h"
+
+#include <string>
+
+#include "platform/byte_stream.h"
+#include "platform/errors.h"
+#include "swf/core/zlib_streams.h"
+
+namespace marblewick {
+namespace {
+
+// deflate cannot do better than about 1032 to 1: pixel data claiming more
+// than that of its compressed size cannot be right, and is refused before
+// any inflating.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint64_t PaddedRow(uint64_t bytes) { return (bytes + 3) / 4 * 4; }
+
+std::vector<uint8_t> ReadRest(TBitsEngine& engine) {
+    std::vector<uint8_t> rest(static_cast<size_t>(engine.Stream.Remaining()));
+    if (!rest.empty()) engine.Stream.ReadExact(rest.data(), rest.size());
+    return rest;
+}
+
+}  // namespace
+
+void TSWFDefineBitsLossless::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineBitsLossless&>(source);
+    CharacterID = other.CharacterID;
+    BitmapFormat = other.BitmapFormat;
+    BitmapWidth = other.BitmapWidth;
+    BitmapHeight = other.BitmapHeight;
+    BitmapColorTableSize = other.BitmapColorTableSize;
+    ZlibBitmapData = other.ZlibBitmapData;
+}
+
+uint64_t TSWFDefineBitsLossless::InflatedSize() const {
+    const uint64_t w = BitmapWidth, h = BitmapHeight;
+    switch (BitmapFormat) {
+        case bitmapColorMapped:
+            return static_cast<uint64_t>(ColorCount()) * (HasAlpha() ? 4 : 3) + PaddedRow(w) * h;
+        case bitmapRGB15:
+            return HasAlpha() ? 0 : PaddedRow(w * 2) * h;
+        case bitmapRGB32:
+            return w * h * 4;
+        default:
+            return 0;
+    }
+}
+
+void TSWFDefineBitsLossless::ReadBody(TBitsEngine& engine) {
+    CharacterID = engine.ReadWord();
+    BitmapFormat = engine.ReadByte();
+    BitmapWidth = engine.ReadWord();
+    BitmapHeight = engine.ReadWord();
+    if (BitmapFormat == bitmapColorMapped) BitmapColorTableSize = engine.ReadByte();
+    const uint64_t expected = InflatedSize();
+    const bool known = BitmapFormat == bitmapColorMapped || BitmapFormat == bitmapRGB32 ||
+                       (BitmapFormat == bitmapRGB15 && !HasAlpha());
+    if (!known) throw FormatError("bitmap format " + std::to_string(BitmapFormat) + " is not one this tag holds");
+    ZlibBitmapData = ReadRest(engine);
+    const std::string size = std::to_string(BitmapWidth) + "x" + std::to_string(BitmapHeight);
+    if (expected > ZlibBitmapData.size() * kMaxInflateRatio) {
+        throw FormatError("the " + std::to_string(ZlibBitmapData.size()) + " bytes of bitmap data cannot inflate to the " +
+                          std::to_string(expected) + " bytes a " + size + " bitmap needs");
+    }
+    // Inflate a piece at a time, only to count: the pixels are not kept.
+    ReadView compressed(ZlibBitmapData);
+    InflateStream pixels(compressed, expected);
+    uint8_t scratch[16384];
+    uint64_t total = 0;
+    for (size_t got; (got = pixels.ReadSome(scratch, sizeof scratch)) > 0;) total += got;
+    if (total < expected) {
+        throw FormatError("the bitmap data inflates to " + std::to_string(total) + " bytes; a " + size +
+                          " bitmap needs " + std::to_string(expected) + (pixels.Complete() ? "" : " (the data is cut short)"));
+    }
+    if (pixels.HoldsMoreThanLimit()) {
+        throw FormatError("the bitmap data inflates to more than the " + std::to_string(expected) + " bytes a " + size +
+                          " bitmap needs");
+    }
+}
+
+void TSWFDefineBitsLossless::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(CharacterID);
+    engine.WriteByte(BitmapFormat);
+    engine.WriteWord(BitmapWidth);
+    engine.WriteWord(BitmapHeight);
+    if (BitmapFormat == bitmapColorMapped) engine.WriteByte(BitmapColorTableSize);
+    engine.WriteBytes(ZlibBitmapData.data(), static_cast<int64_t>(ZlibBitmapData.size()));
+}
+
+void TSWFDefineBitsJPEG2::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineBitsJPEG2&>(source);
+    CharacterID = other.CharacterID;
+    ImageData = other.ImageData;
+}
+
+void TSWFDefineBitsJPEG2::ReadBody(TBitsEngine& engine) {
+    CharacterID = engine.ReadWord();
+    ImageData = ReadRest(engine);
+}
+
+void TSWFDefineBitsJPEG2::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(CharacterID);
+    engine.WriteBytes(ImageData.data(), static_cast<int64_t>(ImageData.size()));
+}
+
+std::optional<JpegFrameSize> FindJpegFrameSize(std::span<const uint8_t> data) {
+    size_t at = 0;
+    if (data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD9 && data[2] == 0xFF && data[3] == 0xD8) at = 4;
+    if (data.size() < at + 2 || data[at] != 0xFF || data[at + 1] != 0xD8) return std::nullopt;
+    at += 2;
+    // Each step moves forward by at least two bytes: the walk ends.
+    while (at + 4 <= data.size()) {
+        if (data[at] != 0xFF) return std::nullopt;
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame header before the scan
+        const size_t length = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2) return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 8 || at + 2 + 8 > data.size()) return std::nullopt;
+            const uint8_t* f = data.data() + at + 4;
+            return JpegFrameSize{static_cast<uint16_t>(f[3] << 8 | f[4]), static_cast<uint16_t>(f[1] << 8 | f[2]), f[5]};
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace marblewick

@@ -1,0 +1,78 @@
+#include "swf/tags/shape_tags.h"
+
+#include <algorithm>
+
+namespace marblewick {
+namespace {
+
+bool NonSmoothedBitmap(const TSWFFillStyles& fills) {
+    return std::any_of(fills.begin(), fills.end(), [](const auto& style) {
+        return style->FillStyleType == fillNonSmoothedRepeatingBitmap ||
+               style->FillStyleType == fillNonSmoothedClippedBitmap;
+    });
+}
+
+uint8_t BitsFor(size_t count) { return static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(count))); }
+
+}  // namespace
+
+void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineShape&>(source);
+    ShapeId = other.ShapeId;
+    ShapeBounds.Assign(other.ShapeBounds);
+    FillStyles.clear();
+    LineStyles.clear();
+    CopyStyleArrays(other.FillStyles, other.LineStyles, FillStyles, LineStyles);
+    ShapeRecords.clear();
+    CopyShapeRecords(other.ShapeRecords, ShapeRecords);
+}
+
+uint8_t TSWFDefineShape::RequiredVersion() const {
+    bool plain = NonSmoothedBitmap(FillStyles);
+    for (const auto& record : ShapeRecords) {
+        if (record->ShapeRecordKind != shapeStyleChange) continue;
+        plain = plain || NonSmoothedBitmap(static_cast<const TSWFStyleChangeRecord&>(*record).FillStyles());
+    }
+    return plain ? 8 : TagVersion();
+}
+
+void TSWFDefineShape::ReadBody(TBitsEngine& engine) {
+    ShapeId = engine.ReadWord();
+    ShapeBounds.FromTRect(engine.ReadRect());
+    ReadStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts());
+    const uint8_t widths = engine.ReadByte();
+    ReadShapeRecords(engine, ShapeRecords, widths >> 4, widths & 0x0F, HasAlpha());
+}
+
+void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(ShapeId);
+    engine.WriteRect(ShapeBounds.ToRec());
+    WriteStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts());
+    uint8_t fillBits = BitsFor(FillStyles.size());
+    uint8_t lineBits = BitsFor(LineStyles.size());
+    engine.WriteBits(fillBits, 4);
+    engine.WriteBits(lineBits, 4);
+    bool ended = false;
+    for (auto& record : ShapeRecords) {
+        if (record->ShapeRecordKind == shapeStyleChange) {
+            auto& change = static_cast<TSWFStyleChangeRecord&>(*record);
+            change.FillBits = fillBits;
+            change.LineBits = lineBits;
+            change.HasAlpha = HasAlpha();
+            change.WriteToStream(engine);
+            // New styles widen the indices of the records after this one.
+            if (change.StateNewStyles) fillBits = change.FillBits, lineBits = change.LineBits;
+            continue;
+        }
+        record->WriteToStream(engine);
+        if (record->ShapeRecordKind == shapeEnd) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) TSWFEndShapeRecord().WriteToStream(engine);
+    engine.FlushBits(true);
+}
+
+}  // namespace marblewick
