@@ -4,6 +4,10 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -35,31 +39,92 @@ PictureKind SniffPicture(std::span<const uint8_t> bytes) {
     return PictureKind::Unknown;
 }
 
+namespace {
+
+// libpng reports errors through a handler that leaves by longjmp. The
+// functions holding its jump points keep no C++ object that the jump could
+// skip: the pixels and row pointers live in the caller.
+struct PngReadState {
+    std::span<const uint8_t> bytes;
+    size_t position = 0;
+    char message[200] = {};
+};
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep out, size_t count) {
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (count > state->bytes.size() - state->position) png_error(png, "the file ends inside the picture");
+    std::memcpy(out, state->bytes.data() + state->position, count);
+    state->position += count;
+}
+
+struct PngReader {
+    explicit PngReader(PngReadState& state) {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+        if (png) info = png_create_info_struct(png);
+        if (png) png_set_read_fn(png, &state, PngRead);
+    }
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+// Reads the header and sets the reader to deliver 8-bit RGBA: palettes and
+// low depths expanded, tRNS to alpha, grey to RGB, 16-bit samples scaled
+// (rounded) to 8, interlaced passes combined.
+bool ReadPngHeader(PngReader& reader, uint32_t& width, uint32_t& height) {
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4) png_error(png, "unexpected row layout");
+    return true;
+}
+
+bool ReadPngRows(PngReader& reader, png_bytepp rows) {
+    png_structp png = reader.png;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 DecodedPicture DecodePng(std::span<const uint8_t> bytes) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        const std::string message = image.message;
-        png_image_free(&image);
-        throw FormatError("not a readable PNG: " + message);
-    }
-    try {
-        CheckSides("PNG", image.width, image.height);
-    } catch (...) {
-        png_image_free(&image);
-        throw;
-    }
+    PngReadState state;
+    state.bytes = bytes;
+    PngReader reader(state);
+    if (!reader.info) throw std::bad_alloc();
     DecodedPicture picture;
-    picture.Width = image.width;
-    picture.Height = image.height;
-    image.format = PNG_FORMAT_RGBA;
-    picture.Rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.Rgba.data(), 0, nullptr)) {
-        const std::string message = image.message;
-        png_image_free(&image);
-        throw FormatError("the PNG is corrupt or cut short: " + message);
+    if (!ReadPngHeader(reader, picture.Width, picture.Height)) {
+        throw FormatError(std::string("not a readable PNG: ") + state.message);
     }
-    png_image_free(&image);
+    CheckSides("PNG", picture.Width, picture.Height);
+    picture.Rgba.resize(size_t{picture.Width} * picture.Height * 4);
+    std::vector<png_bytep> rows(picture.Height);
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = picture.Rgba.data() + y * picture.Width * 4;
+    if (!ReadPngRows(reader, rows.data())) {
+        throw FormatError(std::string("the PNG is corrupt or cut short: ") + state.message);
+    }
     return picture;
 }
 

@@ -44,7 +44,7 @@ try {
       continue;
     }
     const png = await page.screenshot({ clip: { x: 0, y: 0, width: movie.width, height: movie.height } });
-    writeFileSync(join(dir, movie.file.replace(/\.swf$/, ".png")), png);
+    writeFileSync(join(dir, movie.file.replace(/\.swf$/, ".shown.png")), png);
     const image = decodePng(png);
     const whole = { left: 0, top: 0, right: image.width, bottom: image.height };
     for (const check of movie.checks) {
