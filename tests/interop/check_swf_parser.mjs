@@ -15,6 +15,14 @@ const movies = JSON.parse(readFileSync(join(dir, "expected.json"), "utf8"));
 // The swf-parser tag type of each SWF tag code we write.
 const parserType = {
   1: "ShowFrame",
+  2: "DefineShape",
+  12: "DoAction",
+  20: "DefineBitmap",
+  21: "DefineBitmap",
+  22: "DefineShape",
+  32: "DefineShape",
+  36: "DefineBitmap",
+  39: "DefineSprite",
   9: "SetBackgroundColor",
   10: "DefineGlyphFont",
   11: "DefineText",
@@ -80,6 +88,52 @@ const textChecks = (ours, theirs) => present(ours, [
   })],
 ]);
 
+const matrix = (m) => ({
+  scaleX: { epsilons: m.HasScale ? m.ScaleX : 65536 },
+  scaleY: { epsilons: m.HasScale ? m.ScaleY : 65536 },
+  rotateSkew0: { epsilons: m.HasRotate ? m.RotateSkew0 : 0 },
+  rotateSkew1: { epsilons: m.HasRotate ? m.RotateSkew1 : 0 },
+  translateX: m.TranslateX,
+  translateY: m.TranslateY,
+});
+
+// A fill style in the parser's form (its FillStyleType enumeration: Bitmap
+// 0, LinearGradient 2, RadialGradient 3, Solid 4).
+function parserFill(f) {
+  if (f.FillStyleType === 0) return { type: 4, color: rgba(f.Color) };
+  if (f.FillStyleType === 0x10 || f.FillStyleType === 0x12) {
+    return {
+      type: f.FillStyleType === 0x10 ? 2 : 3,
+      matrix: matrix(f.GradientMatrix),
+      colors: f.Gradient.map((e) => ({ ratio: e.Ratio, color: rgba(e.Color) })),
+    };
+  }
+  return { type: 0, bitmapId: f.BitmapID, matrix: matrix(f.BitmapMatrix), repeating: (f.FillStyleType & 1) === 0,
+           smoothed: (f.FillStyleType & 2) === 0 };
+}
+// The parser's fill with its gradient's colours only (spread and colour
+// space are not fields of these tags).
+const theirFill = (f) => f.gradient ? { type: f.type, matrix: f.matrix, colors: f.gradient.colors } : f;
+
+const shapeChecks = (ours, theirs) => present(ours, [
+  ["ShapeId", () => ours.ShapeId, theirs.id],
+  ["ShapeBounds", () => rect(ours.ShapeBounds), theirs.bounds],
+  ["FillStyles", () => ours.FillStyles.map(parserFill), theirs.shape.initialStyles.fill.map(theirFill)],
+  ["LineStyles", () => ours.LineStyles.map((l) => ({ width: l.Width, color: rgba(l.Color) })),
+   theirs.shape.initialStyles.line.map((l) => ({ width: l.width, color: l.fill.color }))],
+  ["ShapeRecords", () => parserGlyph({ Records: ours.ShapeRecords }).records, theirs.shape.records],
+]);
+
+const bitmapChecks = (ours, theirs) => present(ours, [
+  ["CharacterID", () => ours.CharacterID, theirs.id],
+  ["BitmapWidth", () => ours.BitmapWidth, theirs.width],
+  ["BitmapHeight", () => ours.BitmapHeight, theirs.height],
+  ["Width", () => ours.Width, theirs.width],
+  ["Height", () => ours.Height, theirs.height],
+  ["TagID", () => ({ 20: "image/x-swf-lossless1", 36: "image/x-swf-lossless2", 21: "image/jpeg" })[ours.TagID],
+   theirs.mediaType],
+]);
+
 // Field checks per tag code: our record (expected or dumped) against the
 // parser's tag.
 const fieldChecks = {
@@ -119,6 +173,18 @@ const fieldChecks = {
     ["ClipActions", () => ours.ClipActions.ClipActionRecords.length, (theirs.clipActions || []).length],
   ]),
   1: () => [],
+  2: shapeChecks,
+  22: shapeChecks,
+  32: shapeChecks,
+  20: bitmapChecks,
+  21: bitmapChecks,
+  36: bitmapChecks,
+  12: (ours, theirs) => present(ours, [["Actions", () => ours.Actions.length, theirs.actions.length > 0 ? "bytes" : 0]])
+    .map(([name, mine, parsed]) => [name, mine > 0 ? "bytes" : 0, parsed]),
+  39: (ours, theirs) => {
+    compareTags(`sprite ${ours.SpriteID}`, "control tags", ours.ControlTags, theirs.tags);
+    return [["SpriteID", ours.SpriteID, theirs.id], ["FrameCount", ours.FrameCount, theirs.frameCount]];
+  },
   9: (ours, theirs) => [
     ["Color.R", ours.Color.R, theirs.color.r],
     ["Color.G", ours.Color.G, theirs.color.g],

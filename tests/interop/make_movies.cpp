@@ -18,7 +18,12 @@
 #include "app/tag_fields.h"
 #include "swf/movie/flash_movie.h"
 #include "platform/font_engine.h"
+#include "swf/actions/simple_actions.h"
+#include "swf/movie/flash_action_script.h"
 #include "swf/movie/flash_font.h"
+#include "swf/movie/flash_image.h"
+#include "swf/movie/flash_shape.h"
+#include "swf/movie/flash_sprite.h"
 #include "swf/movie/flash_text.h"
 #include "swf/movie/font_reader.h"
 #include "swf/movie/outline_builder.h"
@@ -258,6 +263,175 @@ void DynamicText(TFlashMovie& m, Expected& t, const char* face, const std::u16st
     };
 }
 
+// --- drawings ---------------------------------------------------------------------
+
+Json ColorJson(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return Json{{"R", r}, {"G", g}, {"B", b}, {"A", a}}; }
+
+Json RectJson(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return Json{{"Xmin", left}, {"Xmax", right}, {"Ymin", top}, {"Ymax", bottom}};
+}
+
+// A gradient over a box in twips: the 32768-twip gradient square scaled to
+// the box (w / 32768 in 16.16 is 2w) and centred on it.
+Json GradientMatrixJson(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return Json{{"HasScale", true}, {"ScaleX", width * 2}, {"ScaleY", height * 2}, {"HasRotate", false},
+                {"TranslateX", left + width / 2}, {"TranslateY", top + height / 2}};
+}
+
+Json SolidJson(Json color) { return Json{{"FillStyleType", 0}, {"Color", color}}; }
+
+Json PointCheck(int x, int y, std::vector<int> rgb, const char* what, int tolerance = 6) {
+    return Json{{"kind", "colorAt"}, {"x", x}, {"y", y}, {"rgb", rgb}, {"tolerance", tolerance}, {"what", what}};
+}
+
+// One shape per drawing helper and style kind, placed side by side; all
+// coordinates in twips. What each must show is checked at points well
+// inside its parts.
+void Drawings(TFlashMovie& m, Expected& t) {
+    Background(m, t, 255, 255, 255);
+    auto shapeTag = [&t](TFlashShape* shape, int tagID, Json bounds, Json fills, Json lines) {
+        t.Add(Json{{"TagID", tagID}, {"ShapeId", shape->GetCharacterID()}, {"ShapeBounds", bounds},
+                   {"FillStyles", fills}, {"LineStyles", lines}});
+    };
+    auto place = [&m, &t](TFlashShape* shape, uint16_t depth) {
+        m.PlaceObject(shape, depth);
+        t.Add(Json{{"TagID", 26}, {"Depth", depth}, {"CharacterID", shape->GetCharacterID()}});
+    };
+    // A red rectangle, no line: (10, 10) to (110, 70) pixels.
+    TFlashShape* red = m.AddShape();
+    red->SetFill(red->AddSolidFill(MakeColor(255, 0, 0)));
+    red->Rectangle(200, 200, 2000, 1200);
+    shapeTag(red, 2, RectJson(200, 200, 2200, 1400), Json::array({SolidJson(ColorJson(255, 0, 0))}), Json::array());
+    place(red, 1);
+    // Half-transparent green over the rectangle's right half: DefineShape3.
+    TFlashShape* glass = m.AddShape();
+    glass->SetFill(glass->AddSolidFill(MakeColor(0, 255, 0, 128)));
+    glass->Rectangle(1200, 200, 2000, 1200);
+    shapeTag(glass, 32, RectJson(1200, 200, 3200, 1400), Json::array({SolidJson(ColorJson(0, 255, 0, 128))}),
+             Json::array());
+    place(glass, 2);
+    // A blue ellipse with a 4-pixel black outline, centred on (250, 50).
+    TFlashShape* ellipse = m.AddShape();
+    ellipse->SetFill(ellipse->AddSolidFill(MakeColor(0, 0, 255)));
+    ellipse->SetLineStyle(ellipse->AddLineStyle(80, MakeColor(0, 0, 0)));
+    ellipse->Ellipse(5000, 1000, 1400, 700);
+    shapeTag(ellipse, 2, RectJson(5000 - 1400 - 40, 1000 - 700 - 40, 5000 + 1400 + 40, 1000 + 700 + 40),
+             Json::array({SolidJson(ColorJson(0, 0, 255))}),
+             Json::array({Json{{"Width", 80}, {"Color", ColorJson(0, 0, 0)}}}));
+    place(ellipse, 3);
+    // A linear gradient, red to blue from left to right: (10, 100) to (210, 160).
+    TFlashShape* linear = m.AddShape();
+    const std::vector<TGradientStop> redToBlue = {{0, MakeColor(255, 0, 0)}, {255, MakeColor(0, 0, 255)}};
+    linear->SetFill(linear->AddLinearGradient(redToBlue, 200, 2000, 4000, 1200));
+    linear->Rectangle(200, 2000, 4000, 1200);
+    shapeTag(linear, 2, RectJson(200, 2000, 4200, 3200),
+             Json::array({Json{{"FillStyleType", 16}, {"GradientMatrix", GradientMatrixJson(200, 2000, 4000, 1200)},
+                               {"Gradient", Json::array({Json{{"Ratio", 0}, {"Color", ColorJson(255, 0, 0)}},
+                                                         Json{{"Ratio", 255}, {"Color", ColorJson(0, 0, 255)}}})}}}),
+             Json::array());
+    place(linear, 4);
+    // A radial gradient, white in the middle to green at the rim, in a
+    // rounded rectangle: (250, 100) to (370, 220).
+    TFlashShape* radial = m.AddShape();
+    const std::vector<TGradientStop> whiteToGreen = {{0, MakeColor(255, 255, 255)}, {255, MakeColor(0, 128, 0)}};
+    radial->SetFill(radial->AddRadialGradient(whiteToGreen, 5000, 2000, 2400, 2400));
+    radial->RoundedRectangle(5000, 2000, 2400, 2400, 300);
+    shapeTag(radial, 2, RectJson(5000, 2000, 7400, 4400),
+             Json::array({Json{{"FillStyleType", 18}, {"GradientMatrix", GradientMatrixJson(5000, 2000, 2400, 2400)},
+                               {"Gradient", Json::array({Json{{"Ratio", 0}, {"Color", ColorJson(255, 255, 255)}},
+                                                         Json{{"Ratio", 255}, {"Color", ColorJson(0, 128, 0)}}})}}}),
+             Json::array());
+    place(radial, 5);
+    // An outlined triangle without fill: 6-pixel magenta lines.
+    TFlashShape* triangle = m.AddShape();
+    triangle->SetLineStyle(triangle->AddLineStyle(120, MakeColor(255, 0, 255)));
+    triangle->Polygon({{200, 5800}, {4200, 5800}, {2200, 3800}});
+    shapeTag(triangle, 2, RectJson(140, 3740, 4260, 5860), Json::array(),
+             Json::array({Json{{"Width", 120}, {"Color", ColorJson(255, 0, 255)}}}));
+    place(triangle, 6);
+    // A 2x2 checker picture repeated without smoothing over (300, 250) to
+    // (380, 290): a version-8 fill.
+    std::vector<uint8_t> checker = {255, 255, 0, 255, 0, 255, 255, 255, 0, 255, 255, 255, 255, 255, 0, 255};
+    TFlashImage* picture = m.AddImage(2, 2, checker);
+    t.Add(Json{{"TagID", 20}, {"CharacterID", picture->GetCharacterID()}, {"BitmapWidth", 2}, {"BitmapHeight", 2}});
+    TFlashShape* tiles = m.AddShape();
+    // Each picture pixel is 20 twips (one pixel): the tiles are 1 pixel.
+    tiles->SetFill(tiles->AddBitmapFill(*picture, 6000, 5000, fillNonSmoothedRepeatingBitmap));
+    tiles->Rectangle(6000, 5000, 1600, 800);
+    shapeTag(tiles, 2, RectJson(6000, 5000, 7600, 5800),
+             Json::array({Json{{"FillStyleType", 66}, {"BitmapID", picture->GetCharacterID()},
+                               {"BitmapMatrix", Json{{"HasScale", true}, {"ScaleX", 20 << 16}, {"ScaleY", 20 << 16},
+                                                     {"HasRotate", false}, {"TranslateX", 6000},
+                                                     {"TranslateY", 5000}}}}}),
+             Json::array());
+    place(tiles, 7);
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({
+            PointCheck(40, 40, {255, 0, 0}, "red rectangle"),
+            PointCheck(85, 40, {128, 128, 0}, "green at half alpha over red", 8),
+            PointCheck(140, 40, {127, 255, 127}, "green at half alpha over white", 8),
+            PointCheck(250, 50, {0, 0, 255}, "ellipse fill"),
+            PointCheck(250, 16, {0, 0, 0}, "ellipse outline, top", 40),
+            PointCheck(180, 50, {0, 0, 0}, "ellipse outline, left", 40),
+            PointCheck(250, 5, {255, 255, 255}, "outside the ellipse"),
+            PointCheck(15, 130, {250, 0, 5}, "gradient, left end", 12),
+            PointCheck(205, 130, {5, 0, 250}, "gradient, right end", 12),
+            PointCheck(110, 130, {128, 0, 128}, "gradient, middle", 12),
+            PointCheck(310, 160, {255, 255, 255}, "radial gradient, centre", 12),
+            PointCheck(257, 107, {0, 128, 0}, "radial gradient, corner", 12),
+            PointCheck(110, 290, {255, 0, 255}, "triangle base line", 40),
+            PointCheck(110, 270, {255, 255, 255}, "inside the unfilled triangle"),
+            PointCheck(300, 250, {255, 255, 0}, "checker, top left", 2),
+            PointCheck(301, 250, {0, 255, 255}, "checker, top right", 2),
+            PointCheck(303, 251, {255, 255, 0}, "checker, repeated", 2),
+            PointCheck(305, 295, {255, 255, 255}, "below the tiles"),
+        });
+    };
+}
+
+// A movie clip of three frames, each showing a square of another colour at
+// the same depth, placed on the stage: it plays on its own.
+void AnimatedSprite(TFlashMovie& m, Expected& t) {
+    Background(m, t, 255, 255, 255);
+    const std::vector<std::vector<int>> colors = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}};
+    std::vector<TFlashShape*> squares;
+    for (const auto& c : colors) {
+        TFlashShape* square = m.AddShape();
+        square->SetFill(square->AddSolidFill(MakeColor(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                                                       static_cast<uint8_t>(c[2]))));
+        square->Rectangle(0, 0, 1000, 1000);
+        t.Add(Json{{"TagID", 2}, {"ShapeId", square->GetCharacterID()}, {"ShapeBounds", RectJson(0, 0, 1000, 1000)}});
+        squares.push_back(square);
+    }
+    TFlashSprite* sprite = m.AddSprite();
+    Json control = Json::array();
+    for (size_t i = 0; i < squares.size(); ++i) {
+        if (i == 0) {
+            sprite->PendingFrameLabel = "first";
+            sprite->AddActionScript()->Add<TSWFActionPlay>();
+            control.push_back(Json{{"TagID", 12}});
+        }
+        TFlashPlaceObject* placement = sprite->PlaceObject(squares[i], 1);
+        placement->SetMove(i > 0);
+        control.push_back(
+            Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", squares[i]->GetCharacterID()}, {"PlaceFlagMove", i > 0}});
+        if (i == 0) control.push_back(Json{{"TagID", 43}, {"Name", "first"}, {"NamedAnchor", false}});
+        sprite->ShowFrame();
+        control.push_back(Json{{"TagID", 1}});
+    }
+    t.Add(Json{{"TagID", 39}, {"SpriteID", sprite->GetCharacterID()}, {"FrameCount", 3}, {"ControlTags", control}});
+    TFlashPlaceObject* placement = m.PlaceObject(sprite, 1);
+    placement->PlaceObject.GetMatrix().TranslateX = 1000;
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", sprite->GetCharacterID()}});
+    Frames(m, t, 1);
+    t.render = [colors] {
+        return Json::array({Json{{"kind", "animates"}, {"x", 75}, {"y", 25}, {"colors", colors}, {"tolerance", 8},
+                                 {"durationMs", 4000}},
+                            PointCheck(25, 25, {255, 255, 255}, "left of the sprite")});
+    };
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -317,6 +491,8 @@ std::vector<MovieCase> Cases() {
              DynamicText(m, t, "DejaVu Sans", u"Gr\u00FC\u00DFe, \u03A9\u03BC\u03AD\u03B3\u03B1! \u041F\u0440\u0438\u0432\u0435\u0442 wrap me");
              Frames(m, t, 1);
          }},
+        {"drawings", {0, 0, 8000, 6000}, 12.0f, Drawings},
+        {"sprite", {0, 0, 4000, 1000}, 4.0f, AnimatedSprite},
         {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
          [](TFlashMovie& m, Expected& t) {
              Background(m, t, 255, 255, 255);
