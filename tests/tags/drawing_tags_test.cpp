@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "swf/tags/bitmap_tags.h"
+#include "swf/tags/place_object.h"
+#include "swf/tags/shape_tags.h"
+#include "swf/tags/sprite_tags.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+using test::Written;
+
+// A shape of one solid fill: fill style 1 selected, one horizontal edge of
+// 200 twips, in bounds (0, 0)-(200, 200).
+std::unique_ptr<TSWFDefineShape> OneEdgeShape(std::unique_ptr<TSWFDefineShape> shape, TSWFRGBA color) {
+    shape->ShapeId = 1;
+    shape->ShapeBounds.FromTRect(TRect{0, 0, 200, 200});
+    auto fill = std::make_unique<TSWFColorFill>();
+    fill->Color.Assign(color);
+    shape->FillStyles.push_back(std::move(fill));
+    auto change = std::make_unique<TSWFStyleChangeRecord>();
+    change->SetFill1Id(1);
+    shape->ShapeRecords.push_back(std::move(change));
+    shape->ShapeRecords.push_back(std::make_unique<TSWFStraightEdgeRecord>(200, 0));
+    return shape;
+}
+
+TSWFRGBA Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    TSWFRGBA color(true);
+    color.SetRGBA(MakeRGBA(r, g, b, a));
+    return color;
+}
+
+// The stored zlib stream (no compression) of the four bytes 00 FF 00 00:
+// header 78 01, a final stored block of 4 bytes, Adler-32 03010100.
+constexpr const char* kStoredPixel = "78 01 01 04 00 FB FF 00 FF 00 00 03 01 01 00";
+
+std::unique_ptr<TSWFDefineBitsLossless> OnePixel() {
+    auto tag = std::make_unique<TSWFDefineBitsLossless>();
+    tag->CharacterID = 1;
+    tag->BitmapFormat = bitmapRGB32;
+    tag->BitmapWidth = 1;
+    tag->BitmapHeight = 1;
+    tag->ZlibBitmapData = Hex(kStoredPixel);
+    return tag;
+}
+
+struct DrawingTagCase {
+    const char* name;
+    std::function<std::unique_ptr<TSWFObject>()> make;
+    const char* record;
+    uint8_t version;
+};
+
+void PrintTo(const DrawingTagCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawingTagTest : public ::testing::TestWithParam<DrawingTagCase> {};
+
+TEST_P(DrawingTagTest, WritesReadsAndWritesAgain) {
+    const auto& c = GetParam();
+    auto tag = c.make();
+    test::CheckRecordRoundTrip(*tag, c.record, c.version);
+}
+
+// The records by hand from the field layouts: ID; RECT (5-bit width 9, then
+// 0, 200, 0, 200); fill count and style; line count; fill and line index
+// widths (1, 0); a style change (fill 1 = 1), an edge (width 9, x only), an
+// end record.
+INSTANTIATE_TEST_SUITE_P(
+    Examples, DrawingTagTest,
+    ::testing::Values(
+        DrawingTagCase{"DefineShapeSolidRGB",
+                       [] { return OneEdgeShape(std::make_unique<TSWFDefineShape>(), Rgba(255, 0, 0, 255)); },
+                       "93 00  01 00  48 01 90 00 64 00  01 00 FF 00 00  00  10  13 B8 C8 00", 1},
+        DrawingTagCase{"DefineShape3SolidRGBA",
+                       [] { return OneEdgeShape(std::make_unique<TSWFDefineShape3>(), Rgba(255, 0, 0, 0x80)); },
+                       "14 08  01 00  48 01 90 00 64 00  01 00 FF 00 00 80  00  10  13 B8 C8 00", 3},
+        DrawingTagCase{"DefineBitsLosslessAlwaysLongHeader", [] { return OnePixel(); },
+                       "3F 05 16 00 00 00  01 00  05  01 00  01 00  78 01 01 04 00 FB FF 00 FF 00 00 03 01 01 00", 2},
+        DrawingTagCase{"DefineBitsJPEG2",
+                       [] {
+                           auto tag = std::make_unique<TSWFDefineBitsJPEG2>();
+                           tag->CharacterID = 5;
+                           tag->ImageData = Hex("FF D8 FF D9");
+                           return tag;
+                       },
+                       "46 05  05 00  FF D8 FF D9", 2},
+        DrawingTagCase{"DefineSpriteOneFrame",
+                       [] {
+                           auto tag = std::make_unique<TSWFDefineSprite>();
+                           tag->SpriteID = 3;
+                           tag->FrameCount = 1;
+                           tag->ControlTags.push_back(CreateTagByCode(tagShowFrame));
+                           return tag;
+                       },
+                       "C8 09  03 00  01 00  40 00  00 00", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Style counts: one byte up to 254; 255 is one byte in DefineShape and the
+// extended form (FF then a 16-bit count) in DefineShape2; DefineShape cannot
+// state more.
+TEST(ShapeStyleCounts, ExtendedOnlyFromDefineShape2) {
+    struct Case {
+        std::function<std::unique_ptr<TSWFDefineShape>()> make;
+        size_t fills;
+        const char* countBytes;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<TSWFDefineShape>(); }, 254, "FE"},
+        {[] { return std::make_unique<TSWFDefineShape>(); }, 255, "FF"},
+        {[] { return std::make_unique<TSWFDefineShape2>(); }, 255, "FF FF 00"},
+        {[] { return std::make_unique<TSWFDefineShape2>(); }, 300, "FF 2C 01"},
+    };
+    for (const auto& c : cases) {
+        auto shape = c.make();
+        for (size_t i = 0; i < c.fills; ++i) shape->FillStyles.push_back(std::make_unique<TSWFColorFill>());
+        const auto body = Written([&](TBitsEngine& e) { shape->WriteBody(e); });
+        // ID (2 bytes) and an empty RECT (1 byte) come first.
+        const std::vector<uint8_t> count(body.begin() + 3, body.begin() + 3 + Hex(c.countBytes).size());
+        EXPECT_EQ(ToHex(count), ToHex(Hex(c.countBytes))) << c.fills;
+        auto read = c.make();
+        ReadTagBody(*read, body);
+        EXPECT_EQ(read->FillStyles.size(), c.fills);
+    }
+    auto tooMany = std::make_unique<TSWFDefineShape>();
+    for (int i = 0; i < 256; ++i) tooMany->FillStyles.push_back(std::make_unique<TSWFColorFill>());
+    EXPECT_THROW(Written([&](TBitsEngine& e) { tooMany->WriteBody(e); }), std::invalid_argument);
+}
+
+TEST(ShapeTags, NonSmoothedBitmapFillsNeedVersion8) {
+    for (uint8_t type : {fillRepeatingBitmap, fillClippedBitmap, fillNonSmoothedRepeatingBitmap,
+                         fillNonSmoothedClippedBitmap}) {
+        TSWFDefineShape shape;
+        shape.FillStyles.push_back(CreateFillStyle(type));
+        EXPECT_EQ(shape.RequiredVersion(), type >= fillNonSmoothedRepeatingBitmap ? 8 : 1) << int(type);
+    }
+}
+
+// New styles in a record widen the index fields of the records after it.
+TEST(ShapeTags, NewStylesChangeTheIndexWidthsThatFollow) {
+    TSWFDefineShape2 shape;
+    shape.FillStyles.push_back(std::make_unique<TSWFColorFill>());
+    auto styles = std::make_unique<TSWFStyleChangeRecord>();
+    for (int i = 0; i < 5; ++i) styles->GetFillStyles().push_back(std::make_unique<TSWFColorFill>());
+    shape.ShapeRecords.push_back(std::move(styles));
+    auto select = std::make_unique<TSWFStyleChangeRecord>();
+    select->SetFill0Id(5);
+    shape.ShapeRecords.push_back(std::move(select));
+    shape.ShapeRecords.push_back(std::make_unique<TSWFStraightEdgeRecord>(0, 40));
+    const auto body = Written([&](TBitsEngine& e) { shape.WriteBody(e); });
+    TSWFDefineShape2 read;
+    ReadTagBody(read, body);
+    ASSERT_EQ(read.ShapeRecords.size(), 4u);
+    const auto& selected = dynamic_cast<const TSWFStyleChangeRecord&>(*read.ShapeRecords[1]);
+    EXPECT_EQ(selected.Fill0Id, 5);
+    EXPECT_EQ(selected.FillBits, 3);
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { read.WriteBody(e); })), ToHex(body));
+}
+
+TEST(ShapeTags, MalformedBodiesThrow) {
+    const auto good = Written([](TBitsEngine& e) {
+        OneEdgeShape(std::make_unique<TSWFDefineShape>(), Rgba(1, 2, 3, 255))->WriteBody(e);
+    });
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        TSWFDefineShape shape;
+        EXPECT_THROW(ReadTagBody(shape, std::span(good).first(cut)), FormatError) << cut;
+    }
+    // Fill style type 0x20 is not one the format defines.
+    TSWFDefineShape shape;
+    EXPECT_THROW(ReadTagBody(shape, Hex("01 00  00  01 20")), FormatError);
+}
+
+TEST(BitmapTags, DataMustInflateToExactlyTheBitmapSize) {
+    struct Case {
+        const char* name;
+        uint8_t format;
+        uint16_t width, height;
+        std::string data;  // hex of the zlib stream
+        bool good;
+    };
+    // 1x1 in format 5 needs 4 bytes; colour-mapped 1x1 with two RGB colours
+    // needs 6 + 4 (one index, row padded to 4).
+    const Case cases[] = {
+        {"exact", bitmapRGB32, 1, 1, kStoredPixel, true},
+        {"short", bitmapRGB32, 2, 1, kStoredPixel, false},
+        {"long", bitmapRGB32, 1, 1, "78 01 01 05 00 FA FF 00 FF 00 00 00 04 01 01 00", false},
+        {"corrupt", bitmapRGB32, 1, 1, "78 01 07 04 00 FB FF 00 FF 00 00 03 01 01 00", false},
+        {"cut", bitmapRGB32, 1, 1, "78 01 01 04 00 FB FF 00 FF", false},
+        {"empty", bitmapRGB32, 1, 1, "", false},
+        {"huge for its data", bitmapRGB32, 65535, 65535, kStoredPixel, false},
+        {"unknown format", 7, 1, 1, kStoredPixel, false},
+    };
+    for (const auto& c : cases) {
+        TSWFDefineBitsLossless tag;
+        tag.CharacterID = 1;
+        tag.BitmapFormat = c.format;
+        tag.BitmapWidth = c.width;
+        tag.BitmapHeight = c.height;
+        tag.ZlibBitmapData = Hex(c.data);
+        const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
+        TSWFDefineBitsLossless read;
+        if (c.good) {
+            EXPECT_NO_THROW(ReadTagBody(read, body)) << c.name;
+        } else {
+            EXPECT_THROW(ReadTagBody(read, body), FormatError) << c.name;
+        }
+    }
+    // The 15-bit form exists only without alpha.
+    TSWFDefineBitsLossless2 withAlpha;
+    EXPECT_THROW(ReadTagBody(withAlpha, Hex("01 00 04 01 00 01 00")), FormatError);
+}
+
+TEST(BitmapTags, ColorMappedSizeCountsTheTableAndRowPadding) {
+    TSWFDefineBitsLossless opaque;
+    opaque.BitmapFormat = bitmapColorMapped;
+    opaque.BitmapColorTableSize = 1;  // two colours
+    opaque.BitmapWidth = 5;
+    opaque.BitmapHeight = 3;
+    EXPECT_EQ(opaque.InflatedSize(), 2u * 3 + 8u * 3);
+    EXPECT_EQ(opaque.ColorCount(), 2);
+    TSWFDefineBitsLossless2 alpha;
+    alpha.BitmapFormat = bitmapColorMapped;
+    alpha.BitmapColorTableSize = 255;
+    alpha.BitmapWidth = 4;
+    alpha.BitmapHeight = 2;
+    EXPECT_EQ(alpha.InflatedSize(), 256u * 4 + 4u * 2);
+}
+
+TEST(BitmapTags, JpegFrameSizeFromTheFrameHeader) {
+    // SOI, an APP0 segment of 4 bytes, SOF0: precision 8, height 48, width
+    // 64, 3 components.
+    const std::string frame = "FF C0 00 11 08 00 30 00 40 03 01 22 00 02 11 01 03 11 01";
+    const std::string stream = "FF D8 FF E0 00 04 00 00 " + frame + " FF D9";
+    for (const auto& text : {stream, "FF D9 FF D8 " + stream}) {
+        const auto size = FindJpegFrameSize(Hex(text));
+        ASSERT_TRUE(size) << text;
+        EXPECT_EQ(size->Width, 64);
+        EXPECT_EQ(size->Height, 48);
+        EXPECT_EQ(size->Components, 3);
+    }
+    for (const std::string text : {"", "FF D8", "FF D8 FF E0 00 40", "FF D8 FF DA 00 04 00 00", "00 11 22 33",
+                                    "FF D8 FF C0 00 11 08 00"}) {
+        EXPECT_FALSE(FindJpegFrameSize(Hex(text))) << text;
+    }
+}
+
+std::vector<uint8_t> SpriteBody(const std::string& controlRecords, uint16_t frames = 1) {
+    return Hex("07 00 " + ToHex({static_cast<uint8_t>(frames), static_cast<uint8_t>(frames >> 8)}) + " " +
+               controlRecords);
+}
+
+TEST(SpriteTag, ReadsControlTagsAndKeepsUnknownOnesRaw) {
+    // PlaceObject2 (character 2 at depth 1), RemoveObject2 (depth 1, kept
+    // raw), ShowFrame, End.
+    const auto body = SpriteBody("85 06 02 01 00 02 00  02 07 01 00  40 00  00 00", 2);
+    TSWFDefineSprite sprite;
+    EXPECT_EQ(ReadTagBody(sprite, body), body.size());
+    EXPECT_EQ(sprite.SpriteID, 7);
+    EXPECT_EQ(sprite.FrameCount, 2);  // as stored, though one frame is shown
+    EXPECT_EQ(sprite.ShownFrames(), 1);
+    ASSERT_EQ(sprite.ControlTags.size(), 3u);
+    const auto* place = dynamic_cast<const TSWFPlaceObject2*>(sprite.ControlTags[0].get());
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->CharacterID, 2);
+    const auto* raw = dynamic_cast<const TSWFRawTag*>(sprite.ControlTags[1].get());
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->TagID, 28);
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { sprite.WriteBody(e); })), ToHex(body));
+}
+
+TEST(SpriteTag, MalformedBodiesThrowNamingTheTag) {
+    struct Case {
+        const char* name;
+        std::string records;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sprite in a sprite", "C8 09 03 00 01 00 40 00 00 00  00 00", "DefineSprite"},
+        {"definition in a sprite", "93 00 01 00 48 01 90 00 64 00 01 00 FF 00 00 00 10 13 B8 C8 00", "DefineShape"},
+        {"record past the end", "85 06 02 01", "runs past"},
+        {"header cut short", "40", ""},
+        {"malformed control tag", "82 06 02 01", "PlaceObject2"},
+    };
+    for (const auto& c : cases) {
+        TSWFDefineSprite sprite;
+        try {
+            ReadTagBody(sprite, SpriteBody(c.records));
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
+        }
+    }
+}
+
+TEST(SpriteTag, WithoutAnEndTagTheBodyEndsTheSprite) {
+    TSWFDefineSprite sprite;
+    const auto body = SpriteBody("40 00 40 00");
+    EXPECT_EQ(ReadTagBody(sprite, body), body.size());
+    EXPECT_EQ(sprite.ShownFrames(), 2);
+}
+
+}  // namespace
+}  // namespace marblewick
