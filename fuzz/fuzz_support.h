@@ -35,6 +35,12 @@ template <typename Json>
 Json WithoutBodyLengths(Json value) {
     if (value.is_object()) {
         if (value.contains("ActionCode")) value.erase("BodyLength");
+        // The body size of a tag inside a sprite: bytes its reader left
+        // unread are not written again.
+        if (value.contains("TagName")) value.erase("BodySize");
+        // The index widths of a shape's new styles follow from the styles
+        // when written.
+        if (value.contains("StateNewStyles")) value.erase("FillBits"), value.erase("LineBits");
         for (auto& [key, member] : value.items()) member = WithoutBodyLengths(member);
     } else if (value.is_array()) {
         for (auto& member : value) member = WithoutBodyLengths(member);

@@ -16,7 +16,7 @@ build = sys.argv[1]
 here = os.path.dirname(os.path.abspath(__file__))
 corpus = os.path.join(here, "corpus")
 # The tag codes in the order tag_fuzzer.cpp lists them.
-codes = [1, 9, 10, 11, 12, 14, 15, 18, 19, 24, 26, 33, 37, 43, 45, 48, 60, 61]
+codes = [1, 9, 10, 11, 12, 14, 15, 18, 19, 24, 26, 33, 37, 43, 45, 48, 60, 61, 2, 22, 32, 20, 36, 21, 39]
 
 
 def put(target, name, data):
@@ -56,6 +56,7 @@ run(marblewick, "video", os.path.join(work, "d.flv"), "--output", os.path.join(w
 
 movies = sorted(glob.glob(os.path.join(build, "tests/interop/movies/*.swf")) +
                 glob.glob(os.path.join(build, "tests/interop/scripts/*.swf")) +
+                glob.glob(os.path.join(build, "tests/interop/pictures/*.swf")) +
                 glob.glob(os.path.join(work, "*.swf")))
 per_code = {}
 for movie in movies:

@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      tagDoAction, tagDefineSound, tagStartSound, tagSoundStreamHead,
                                      tagSoundStreamBlock, tagProtect, tagPlaceObject2, tagDefineText2,
                                      tagDefineEditText, tagFrameLabel, tagSoundStreamHead2, tagDefineFont2,
-                                     tagDefineVideoStream, tagVideoFrame};
+                                     tagDefineVideoStream, tagVideoFrame, tagDefineShape, tagDefineShape2,
+                                     tagDefineShape3, tagDefineBitsLossless, tagDefineBitsLossless2,
+                                     tagDefineBitsJPEG2, tagDefineSprite};
     const uint16_t code = codes[data[0] % (sizeof codes / sizeof codes[0])];
     const uint8_t version = static_cast<uint8_t>(1 + data[1] % 10);
     const std::span<const uint8_t> body(data + 2, size - 2);

@@ -292,7 +292,7 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
     engine.WriteBit(StateFillStyle0);
     // With no other flag set the move flag is forced, so that the record can
     // never read as an end record.
-    const bool move = (StateFillStyle0 || StateFillStyle1 || StateLineStyle) ? StateMoveTo : true;
+    const bool move = (StateNewStyles || StateFillStyle0 || StateFillStyle1 || StateLineStyle) ? StateMoveTo : true;
     engine.WriteBit(move);
     if (move) {
         const int m = SignedBitCount(MaxAbs(DeltaX, DeltaY));
