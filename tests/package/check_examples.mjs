@@ -59,5 +59,22 @@ const count = (names, name) => names.filter((n) => n === name).length;
   check("script_and_sound script", names.includes("DoAction"), JSON.stringify(names));
 }
 
+{
+  const file = join(work, "shapes_and_clip.swf");
+  run("shapes_and_clip", [file]);
+  const { movie, names } = tags(file);
+  check("shapes_and_clip tags", JSON.stringify(names) === JSON.stringify([
+    "DefineShape", "PlaceObject", "DefineBitmap", "DefineShape", "PlaceObject", "DefineShape", "DefineShape",
+    "DefineShape", "DefineSprite", "PlaceObject", "ShowFrame"]), JSON.stringify(names));
+  check("shapes_and_clip version", movie.header.swfVersion >= 8, JSON.stringify(movie.header));
+  const backdrop = movie.tags[0];
+  // 10 to 390 pixels, widened by half the 3-pixel line (30 twips).
+  check("shapes_and_clip backdrop bounds", JSON.stringify(backdrop.bounds) ===
+        JSON.stringify({ xMin: 170, xMax: 7830, yMin: 170, yMax: 5830 }), JSON.stringify(backdrop.bounds));
+  const clip = movie.tags.find((tag) => TagType[tag.type] === "DefineSprite");
+  check("shapes_and_clip clip", clip && clip.frameCount === 3 &&
+        clip.tags.filter((tag) => TagType[tag.type] === "ShowFrame").length === 3, JSON.stringify(clip && clip.frameCount));
+}
+
 if (failures) process.exit(1);
 console.log("the examples run and their movies read as built");
