@@ -1,6 +1,10 @@
 #include "swf/tags/shape_tags.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/errors.h"
 
 namespace marblewick {
 namespace {
@@ -13,6 +17,28 @@ bool NonSmoothedBitmap(const TSWFFillStyles& fills) {
 }
 
 uint8_t BitsFor(size_t count) { return static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(count))); }
+
+// The first style index that selects no style of the arrays in force where
+// it stands (new styles replace the arrays for the records after them), as
+// a message; empty when every index selects a style or none (0).
+std::string StrayStyleIndex(const TSWFShapeRecords& records, size_t fills, size_t lines) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i]->ShapeRecordKind != shapeStyleChange) continue;
+        const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
+        const auto stray = [&](bool set, uint16_t id, size_t count, const char* what) {
+            return set && id > count ? "shape record " + std::to_string(i) + " selects " + what + " style " +
+                                           std::to_string(id) + " of " + std::to_string(count)
+                                     : std::string();
+        };
+        for (const auto& message : {stray(change.StateFillStyle0, change.Fill0Id, fills, "fill"),
+                                    stray(change.StateFillStyle1, change.Fill1Id, fills, "fill"),
+                                    stray(change.StateLineStyle, change.LineId, lines, "line")}) {
+            if (!message.empty()) return message;
+        }
+        if (change.StateNewStyles) fills = change.FillStyles().size(), lines = change.LineStyles().size();
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -43,9 +69,15 @@ void TSWFDefineShape::ReadBody(TBitsEngine& engine) {
     ReadStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts());
     const uint8_t widths = engine.ReadByte();
     ReadShapeRecords(engine, ShapeRecords, widths >> 4, widths & 0x0F, HasAlpha());
+    if (const std::string stray = StrayStyleIndex(ShapeRecords, FillStyles.size(), LineStyles.size()); !stray.empty()) {
+        throw FormatError(stray);
+    }
 }
 
 void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
+    if (const std::string stray = StrayStyleIndex(ShapeRecords, FillStyles.size(), LineStyles.size()); !stray.empty()) {
+        throw std::invalid_argument(stray);
+    }
     engine.WriteWord(ShapeId);
     engine.WriteRect(ShapeBounds.ToRec());
     WriteStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts());

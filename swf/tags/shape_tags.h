@@ -17,10 +17,13 @@ public:
     void Assign(const TBasedSWFObject& source) override;
     // The tag's own version, or 8 when a bitmap fill is not smoothed.
     uint8_t RequiredVersion() const override;
+    // A style index that selects no style of the arrays in force throws
+    // FormatError.
     void ReadBody(TBitsEngine& engine) override;
     // The style index widths of the records follow from the style arrays;
     // the shape's colours take the tag's form (RGBA in DefineShape3).
-    // Throws std::invalid_argument for more styles than the tag can hold.
+    // Throws std::invalid_argument for more styles than the tag can hold,
+    // and for a style index that selects no style.
     void WriteBody(TBitsEngine& engine) override;
 
     // Colours are RGBA (DefineShape3).

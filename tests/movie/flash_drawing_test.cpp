@@ -98,7 +98,7 @@ TEST(FlashShape, TagFollowsWhatTheShapeUses) {
     for (const auto& c : cases) {
         TFlashShape shape;
         c.build(shape);
-        shape.SetFill(1);
+        if (!shape.FillStyles.empty()) shape.SetFill(1);
         shape.Rectangle(0, 0, 100, 100);
         EXPECT_EQ(shape.MakeTag()->TagID, c.tag) << c.name;
         EXPECT_EQ(shape.RequiredVersion(), c.version) << c.name;

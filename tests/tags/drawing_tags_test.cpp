@@ -169,6 +169,17 @@ TEST(ShapeTags, MalformedBodiesThrow) {
         TSWFDefineShape shape;
         EXPECT_THROW(ReadTagBody(shape, std::span(good).first(cut)), FormatError) << cut;
     }
+    // Fill style 1 selected where the shape has none (index widths 1 and 0).
+    TSWFDefineShape stray;
+    try {
+        ReadTagBody(stray, Hex("01 00  00  00 00  10  12 00"));
+        ADD_FAILURE() << "read";
+    } catch (const FormatError& error) {
+        EXPECT_NE(std::string(error.what()).find("selects fill style 1 of 0"), std::string::npos) << error.what();
+    }
+    auto unwritable = OneEdgeShape(std::make_unique<TSWFDefineShape>(), Rgba(1, 2, 3, 255));
+    unwritable->FillStyles.clear();
+    EXPECT_THROW(Written([&](TBitsEngine& e) { unwritable->WriteBody(e); }), std::invalid_argument);
     // Fill style type 0x20 is not one the format defines.
     TSWFDefineShape shape;
     EXPECT_THROW(ReadTagBody(shape, Hex("01 00  00  01 20")), FormatError);
