@@ -2,8 +2,8 @@
 // tag code and the file version; the rest is the body. A body that reads
 // cleanly is written again (unless the writer refuses it as unwritable) and
 // must read back to the same fields, except where the writer normalises
-// them (a font's glyphs select fill style 1); and writing what was read back
-// must give the same bytes again.
+// them (a font's glyphs select fill style 1, edges of no length are left
+// out); and writing what was read back must give the same bytes again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Json second;
     DescribeTagFields(*again, second, options);
     if (code != tagDefineFont && code != tagDefineFont2) {
-        fuzz::RequireSame(fuzz::WithoutBodyLengths(first), fuzz::WithoutBodyLengths(second),
-                          "a body written again reads back to other fields");
+        fuzz::RequireSame(fuzz::WithoutEmptyEdges(fuzz::WithoutBodyLengths(first)),
+                          fuzz::WithoutBodyLengths(second), "a body written again reads back to other fields");
     }
     MemoryStream rewritten;
     TBitsEngine rewriter(rewritten);
