@@ -48,9 +48,9 @@ void TFlashImage::LoadFromBytes(std::span<const uint8_t> bytes) {
             break;
         }
         case PictureKind::Jpeg: {
-            const DecodedPicture picture = DecodeJpeg(bytes);
-            width_ = static_cast<uint16_t>(picture.Width);
-            height_ = static_cast<uint16_t>(picture.Height);
+            const PictureSize size = CheckJpeg(bytes);
+            width_ = static_cast<uint16_t>(size.Width);
+            height_ = static_cast<uint16_t>(size.Height);
             hasAlpha_ = false;
             rgba_.clear();
             jpeg_.assign(bytes.begin(), bytes.end());

@@ -25,7 +25,7 @@ public:
 
     // Reads a PNG or JPEG file, told apart by content. Throws StreamError
     // when the file cannot be read and FormatError when it is not a
-    // readable PNG or JPEG (see DecodePng and DecodeJpeg).
+    // readable PNG or JPEG (see DecodePng and CheckJpeg).
     void LoadFromFile(const std::string& fileName);
     void LoadFromBytes(std::span<const uint8_t> bytes);
     // Pixels given as 8-bit RGBA rows, straight alpha. Throws

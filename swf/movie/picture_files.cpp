@@ -82,13 +82,14 @@ struct PngReader {
 // Reads the header and sets the reader to deliver 8-bit RGBA: palettes and
 // low depths expanded, tRNS to alpha, grey to RGB, 16-bit samples scaled
 // (rounded) to 8, interlaced passes combined.
-bool ReadPngHeader(PngReader& reader, uint32_t& width, uint32_t& height) {
+bool ReadPngHeader(PngReader& reader, uint32_t& width, uint32_t& height, size_t& storedRow) {
     png_structp png = reader.png;
     png_infop info = reader.info;
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
+    storedRow = png_get_rowbytes(png, info);
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
@@ -115,10 +116,18 @@ DecodedPicture DecodePng(std::span<const uint8_t> bytes) {
     PngReader reader(state);
     if (!reader.info) throw std::bad_alloc();
     DecodedPicture picture;
-    if (!ReadPngHeader(reader, picture.Width, picture.Height)) {
+    size_t storedRow = 0;
+    if (!ReadPngHeader(reader, picture.Width, picture.Height, storedRow)) {
         throw FormatError(std::string("not a readable PNG: ") + state.message);
     }
     CheckSides("PNG", picture.Width, picture.Height);
+    // The rows as stored, each behind its filter byte, are deflated into the
+    // file: they cannot be more than about 1032 times its size.
+    constexpr uint64_t kMaxInflateRatio = 1032;
+    if (uint64_t{picture.Height} * (storedRow + 1) > bytes.size() * kMaxInflateRatio) {
+        throw FormatError("the PNG claims " + SizeText(picture.Width, picture.Height) + " pixels, more than its " +
+                          std::to_string(bytes.size()) + " bytes can hold");
+    }
     picture.Rgba.resize(size_t{picture.Width} * picture.Height * 4);
     std::vector<png_bytep> rows(picture.Height);
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = picture.Rgba.data() + y * picture.Width * 4;
@@ -128,7 +137,7 @@ DecodedPicture DecodePng(std::span<const uint8_t> bytes) {
     return picture;
 }
 
-DecodedPicture DecodeJpeg(std::span<const uint8_t> bytes) {
+PictureSize CheckJpeg(std::span<const uint8_t> bytes) {
     std::unique_ptr<void, TurboJpegDeleter> handle(tjInitDecompress());
     if (!handle) throw FormatError("the JPEG decoder could not start");
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
@@ -137,17 +146,16 @@ DecodedPicture DecodeJpeg(std::span<const uint8_t> bytes) {
         throw FormatError(std::string("not a readable JPEG: ") + tjGetErrorStr2(handle.get()));
     }
     CheckSides("JPEG", static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    DecodedPicture picture;
-    picture.Width = static_cast<uint32_t>(width);
-    picture.Height = static_cast<uint32_t>(height);
-    picture.Rgba.resize(size_t{picture.Width} * picture.Height * 4);
-    // A warning (data cut short, say) counts as an error: the picture would
+    const tjscalingfactor eighth{1, 8};
+    const int scaledWidth = TJSCALED(width, eighth), scaledHeight = TJSCALED(height, eighth);
+    std::vector<uint8_t> scaled(size_t(scaledWidth) * size_t(scaledHeight) * 3);
+    // A warning (data cut short, say) counts as an error: a player would
     // show made-up pixels.
-    if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), picture.Rgba.data(), width,
-                      0, height, TJPF_RGBA, TJFLAG_STOPONWARNING) != 0) {
+    if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), scaled.data(),
+                      scaledWidth, 0, scaledHeight, TJPF_RGB, TJFLAG_STOPONWARNING) != 0) {
         throw FormatError(std::string("the JPEG is corrupt or cut short: ") + tjGetErrorStr2(handle.get()));
     }
-    return picture;
+    return {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
 }
 
 }  // namespace marblewick

@@ -26,12 +26,20 @@ constexpr uint32_t kMaxPictureSide = 65535;
 // Decodes a PNG of any kind libpng reads (palette, greyscale with or
 // without alpha, 1 to 16 bits, interlaced) to 8-bit RGBA; 16-bit samples
 // round to 8. Throws FormatError for a file that is not a readable PNG, cut
-// short or corrupt, or a side of 0 or above kMaxPictureSide.
+// short or corrupt, a side of 0 or above kMaxPictureSide, or more pixels than
+// its compressed data can hold (deflate packs at most about 1032 bytes into
+// one), which it finds before it allocates them.
 DecodedPicture DecodePng(std::span<const uint8_t> bytes);
 
-// Decodes a JPEG in full to check it (a stream cut short or corrupt throws
-// FormatError, as does a side above kMaxPictureSide) and returns its pixels
-// as 8-bit RGBA (alpha 255).
-DecodedPicture DecodeJpeg(std::span<const uint8_t> bytes);
+struct PictureSize {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
+
+// Checks a JPEG by decoding every block of it, at an eighth of its size so
+// that the check needs little memory (a JPEG stream is carried as it is and
+// its pixels are not needed): a stream cut short or corrupt throws
+// FormatError, as does a side above kMaxPictureSide. Returns its size.
+PictureSize CheckJpeg(std::span<const uint8_t> bytes);
 
 }  // namespace marblewick

@@ -9,8 +9,9 @@ image`, and checks the movies with independent tools:
   fields `marblewick dump --json` shows, and the bitmap tag is the one the
   picture calls for (lossless or lossless with alpha, colour-mapped or not,
   JPEG);
-- files that are not readable pictures are refused with exit code 1, a
-  message, and no output file.
+- files that are not readable pictures (cut short, corrupt, a side above
+  65535, more pixels than the file's data can hold) are refused with exit
+  code 1, a message, and no output file.
 
 Writes render.json for the player check: each movie with the picture
 composited on its background (raw RGB), which Ruffle must show within 2
@@ -263,6 +264,9 @@ wide_header = struct.pack(">IIBBBBB", 70000, 1, 8, 0, 0, 0, 0)
 wide = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", wide_header) + chunk(b"IDAT", zlib.compress(b"\0" * 70001)) + \
     chunk(b"IEND", b"")
 scan = jpeg.index(b"\xff\xda")  # the scan's entropy-coded data follows
+# A header claiming 60000 x 60000 pixels over a few bytes of data.
+huge = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 60000, 60000, 8, 0, 0, 0, 0)) + \
+    chunk(b"IDAT", zlib.compress(b"\0" * 60001)) + chunk(b"IEND", b"")
 bad_jpeg = bytearray(jpeg)
 for i in range(scan + 20, scan + 60):
     bad_jpeg[i] = 0xFF if i % 2 else 0xD0 + i % 8  # stray restart markers
@@ -271,6 +275,7 @@ broken = {
     "corrupt.png": bytes(corrupt),
     "signature.png": b"GIF89a" + good[6:],
     "wide.png": wide,
+    "huge.png": huge,
     "empty.png": b"",
     "truncated.jpg": jpeg[: (scan + len(jpeg)) // 2],
     "corrupt.jpg": bytes(bad_jpeg),
