@@ -183,6 +183,28 @@ void TSWFGradientFill::WriteToStream(TBitsEngine& engine) {
 
 // --- shape records -----------------------------------------------------------
 
+namespace {
+
+// The bits of each coordinate of a move: at most 31, as its 5-bit field
+// states. Where the usual count asks for 32, the exact two's complement
+// width may still fit (-2^30 takes 31 bits).
+int MoveWidth(int32_t dx, int32_t dy) {
+    const int usual = SignedBitCount(MaxAbs(dx, dy));
+    if (usual <= 31) return usual;
+    int exact = 0;
+    for (int32_t d : {dx, dy}) {
+        const uint32_t bits = d < 0 ? ~static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
+        exact = std::max(exact, UnsignedBitCount(bits) + 1);
+    }
+    if (exact > 31) {
+        throw std::invalid_argument("a move to (" + std::to_string(dx) + ", " + std::to_string(dy) +
+                                    ") needs more than the 31 bits a style change record states");
+    }
+    return exact;
+}
+
+}  // namespace
+
 void TSWFEndShapeRecord::WriteToStream(TBitsEngine& engine) { engine.WriteBits(0, 6); }
 
 void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
@@ -295,7 +317,7 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
     const bool move = (StateNewStyles || StateFillStyle0 || StateFillStyle1 || StateLineStyle) ? StateMoveTo : true;
     engine.WriteBit(move);
     if (move) {
-        const int m = SignedBitCount(MaxAbs(DeltaX, DeltaY));
+        const int m = MoveWidth(DeltaX, DeltaY);
         engine.WriteBits(m, 5);
         engine.WriteBits(DeltaX, m);
         engine.WriteBits(DeltaY, m);

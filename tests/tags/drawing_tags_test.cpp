@@ -161,6 +161,26 @@ TEST(ShapeTags, NewStylesChangeTheIndexWidthsThatFollow) {
     EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { read.WriteBody(e); })), ToHex(body));
 }
 
+// A move's coordinates take at most 31 bits: -2^30 fits exactly, 2^30 not.
+TEST(ShapeTags, MovesUseTheWholeWidthTheirFieldStates) {
+    for (const int32_t x : {-(1 << 30), (1 << 30) - 1, 1 << 30}) {
+        TSWFDefineShape shape;
+        auto move = std::make_unique<TSWFStyleChangeRecord>();
+        move->StateMoveTo = true;
+        move->DeltaX = x;
+        shape.ShapeRecords.push_back(std::move(move));
+        if (x == 1 << 30) {
+            EXPECT_THROW(Written([&](TBitsEngine& e) { shape.WriteBody(e); }), std::invalid_argument);
+            continue;
+        }
+        const auto body = Written([&](TBitsEngine& e) { shape.WriteBody(e); });
+        TSWFDefineShape read;
+        ReadTagBody(read, body);
+        ASSERT_FALSE(read.ShapeRecords.empty());
+        EXPECT_EQ(dynamic_cast<const TSWFStyleChangeRecord&>(*read.ShapeRecords[0]).DeltaX, x);
+    }
+}
+
 TEST(ShapeTags, MalformedBodiesThrow) {
     const auto good = Written([](TBitsEngine& e) {
         OneEdgeShape(std::make_unique<TSWFDefineShape>(), Rgba(1, 2, 3, 255))->WriteBody(e);
