@@ -76,11 +76,30 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingTagCase{"DefineShapeSolidRGB",
                        [] { return OneEdgeShape(std::make_unique<TSWFDefineShape>(), Rgba(255, 0, 0, 255)); },
                        "93 00  01 00  48 01 90 00 64 00  01 00 FF 00 00  00  10  13 B8 C8 00", 1},
+        DrawingTagCase{"DefineShape2SolidRGB",
+                       [] { return OneEdgeShape(std::make_unique<TSWFDefineShape2>(), Rgba(255, 0, 0, 255)); },
+                       "93 05  01 00  48 01 90 00 64 00  01 00 FF 00 00  00  10  13 B8 C8 00", 2},
         DrawingTagCase{"DefineShape3SolidRGBA",
                        [] { return OneEdgeShape(std::make_unique<TSWFDefineShape3>(), Rgba(255, 0, 0, 0x80)); },
                        "14 08  01 00  48 01 90 00 64 00  01 00 FF 00 00 80  00  10  13 B8 C8 00", 3},
         DrawingTagCase{"DefineBitsLosslessAlwaysLongHeader", [] { return OnePixel(); },
                        "3F 05 16 00 00 00  01 00  05  01 00  01 00  78 01 01 04 00 FB FF 00 FF 00 00 03 01 01 00", 2},
+        // Colour-mapped with alpha: one RGBA colour, then one index in a row
+        // padded to 4 bytes, in a stored zlib stream (Adler-32 0A800180).
+        DrawingTagCase{"DefineBitsLossless2ColorMapped",
+                       [] {
+                           auto tag = std::make_unique<TSWFDefineBitsLossless2>();
+                           tag->CharacterID = 2;
+                           tag->BitmapFormat = bitmapColorMapped;
+                           tag->BitmapWidth = 1;
+                           tag->BitmapHeight = 1;
+                           tag->BitmapColorTableSize = 0;
+                           tag->ZlibBitmapData = Hex("78 01 01 08 00 F7 FF  FF 00 00 80  00 00 00 00  0A 80 01 80");
+                           return tag;
+                       },
+                       "3F 09 1B 00 00 00  02 00  03  01 00  01 00  00  "
+                       "78 01 01 08 00 F7 FF FF 00 00 80 00 00 00 00 0A 80 01 80",
+                       3},
         DrawingTagCase{"DefineBitsJPEG2",
                        [] {
                            auto tag = std::make_unique<TSWFDefineBitsJPEG2>();
