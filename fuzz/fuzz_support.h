@@ -49,6 +49,7 @@ Json WithoutBodyLengths(Json value) {
 }
 
 // value without edge records of no length, which writers leave out.
+template <typename Json>
 Json WithoutEmptyEdges(Json value) {
     if (value.is_object()) {
         for (auto& [key, member] : value.items()) member = WithoutEmptyEdges(member);
