@@ -16,12 +16,6 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 
 uint64_t PaddedRow(uint64_t bytes) { return (bytes + 3) / 4 * 4; }
 
-std::vector<uint8_t> ReadRest(TBitsEngine& engine) {
-    std::vector<uint8_t> rest(static_cast<size_t>(engine.Stream.Remaining()));
-    if (!rest.empty()) engine.Stream.ReadExact(rest.data(), rest.size());
-    return rest;
-}
-
 }  // namespace
 
 void TSWFDefineBitsLossless::Assign(const TBasedSWFObject& source) {
@@ -59,7 +53,7 @@ void TSWFDefineBitsLossless::ReadBody(TBitsEngine& engine) {
     const bool known = BitmapFormat == bitmapColorMapped || BitmapFormat == bitmapRGB32 ||
                        (BitmapFormat == bitmapRGB15 && !HasAlpha());
     if (!known) throw FormatError("bitmap format " + std::to_string(BitmapFormat) + " is not one this tag holds");
-    ZlibBitmapData = ReadRest(engine);
+    ZlibBitmapData = ReadRemainingBody(engine);
     const std::string size = std::to_string(BitmapWidth) + "x" + std::to_string(BitmapHeight);
     if (expected > ZlibBitmapData.size() * kMaxInflateRatio) {
         throw FormatError("the " + std::to_string(ZlibBitmapData.size()) + " bytes of bitmap data cannot inflate to the " +
@@ -99,7 +93,7 @@ void TSWFDefineBitsJPEG2::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineBitsJPEG2::ReadBody(TBitsEngine& engine) {
     CharacterID = engine.ReadWord();
-    ImageData = ReadRest(engine);
+    ImageData = ReadRemainingBody(engine);
 }
 
 void TSWFDefineBitsJPEG2::WriteBody(TBitsEngine& engine) {

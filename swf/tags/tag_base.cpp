@@ -152,10 +152,13 @@ void TSWFRawTag::Assign(const TBasedSWFObject& source) {
     Body = other.Body;
 }
 
-void TSWFRawTag::ReadBody(TBitsEngine& engine) {
-    Body.resize(static_cast<size_t>(engine.Stream.Remaining()));
-    if (!Body.empty()) engine.Stream.ReadExact(Body.data(), Body.size());
+std::vector<uint8_t> ReadRemainingBody(TBitsEngine& engine) {
+    std::vector<uint8_t> rest(static_cast<size_t>(engine.Stream.Remaining()));
+    if (!rest.empty()) engine.Stream.ReadExact(rest.data(), rest.size());
+    return rest;
 }
+
+void TSWFRawTag::ReadBody(TBitsEngine& engine) { Body = ReadRemainingBody(engine); }
 
 void TSWFRawTag::WriteBody(TBitsEngine& engine) { engine.WriteBytes(Body.data(), static_cast<int64_t>(Body.size())); }
 

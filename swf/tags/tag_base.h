@@ -132,6 +132,10 @@ struct RecordHeader {
 void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize);
 RecordHeader ReadRecordHeader(TBitsEngine& engine);
 
+// The bytes of a body after what has been read of it (the engine lies over
+// a stream bounded to the body).
+std::vector<uint8_t> ReadRemainingBody(TBitsEngine& engine);
+
 // Reads a tag body from bytes given in full: sets BodySize, calls ReadBody
 // over a view bounded to the bytes, and returns how many bytes it consumed.
 uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body);
