@@ -48,6 +48,10 @@ private:
     bool finished_ = false;
 };
 
+// deflate packs at most about 1032 bytes into one: data that claims to
+// inflate to more than this many times its size cannot be right.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
 // What inflating a zlib stream gave.
 struct InflateResult {
     std::vector<uint8_t> bytes;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "swf/core/zlib_streams.h"
 
 namespace marblewick {
 namespace {
@@ -122,8 +123,7 @@ DecodedPicture DecodePng(std::span<const uint8_t> bytes) {
     }
     CheckSides("PNG", picture.Width, picture.Height);
     // The rows as stored, each behind its filter byte, are deflated into the
-    // file: they cannot be more than about 1032 times its size.
-    constexpr uint64_t kMaxInflateRatio = 1032;
+    // file: they cannot be more than kMaxInflateRatio times its size.
     if (uint64_t{picture.Height} * (storedRow + 1) > bytes.size() * kMaxInflateRatio) {
         throw FormatError("the PNG claims " + SizeText(picture.Width, picture.Height) + " pixels, more than its " +
                           std::to_string(bytes.size()) + " bytes can hold");

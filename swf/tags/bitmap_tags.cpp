@@ -9,11 +9,6 @@
 namespace marblewick {
 namespace {
 
-// deflate cannot do better than about 1032 to 1: pixel data claiming more
-// than that of its compressed size cannot be right, and is refused before
-// any inflating.
-constexpr uint64_t kMaxInflateRatio = 1032;
-
 uint64_t PaddedRow(uint64_t bytes) { return (bytes + 3) / 4 * 4; }
 
 }  // namespace
@@ -55,6 +50,7 @@ void TSWFDefineBitsLossless::ReadBody(TBitsEngine& engine) {
     if (!known) throw FormatError("bitmap format " + std::to_string(BitmapFormat) + " is not one this tag holds");
     ZlibBitmapData = ReadRemainingBody(engine);
     const std::string size = std::to_string(BitmapWidth) + "x" + std::to_string(BitmapHeight);
+    // Refused before any inflating.
     if (expected > ZlibBitmapData.size() * kMaxInflateRatio) {
         throw FormatError("the " + std::to_string(ZlibBitmapData.size()) + " bytes of bitmap data cannot inflate to the " +
                           std::to_string(expected) + " bytes a " + size + " bitmap needs");
