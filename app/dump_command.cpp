@@ -1,5 +1,9 @@
 #include "app/dump_command.h"
 
+#include <algorithm>
+
+#include "app/field_visitor.h"
+#include "app/record_fields.h"
 #include "app/tag_fields.h"
 #include "platform/errors.h"
 #include "platform/file_stream.h"
@@ -16,9 +20,14 @@ constexpr const char* kDumpHelp =
     "Reads an SWF file (inflating a compressed \"CWS\" file) and prints its header\n"
     "and every tag record: offset, tag code and name, body size, and the fields of\n"
     "each tag this library reads. Other tags show as code and length. Shapes and\n"
-    "glyphs show as record counts in text and record by record in JSON; bitmaps as\n"
-    "their format, size and colour count, not their pixels; a sprite's control\n"
-    "tags as tags of their own.\n"
+    "glyphs show as record counts in text and record by record in JSON; bitmaps,\n"
+    "sounds and videos as their format and size, their bytes as a count in text;\n"
+    "a sprite's control tags as tags of their own.\n"
+    "\n"
+    "The JSON document is what `marblewick build` takes to write the movie back:\n"
+    "besides the fields it gives every byte (base64) of bitmaps, sounds, videos\n"
+    "and tags this library does not read, and the whole Body of a tag that is\n"
+    "malformed or encoded otherwise than this library would write it.\n"
     "\n"
     "  --json    print one JSON document instead of text\n"
     "  --help    show this help\n"
@@ -52,9 +61,20 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
     entry["TagID"] = record.Header.TagID;
     entry["TagName"] = TagCodeName(record.Header.TagID);
     entry["BodySize"] = record.Header.BodySize;
+    // A header stored in the other form than a writer takes, so that build
+    // can write it back as it was.
+    if ((record.Header.HeaderSize == 6) != TakesLongHeader(record.Header.TagID, record.Header.BodySize)) {
+        entry["HeaderSize"] = record.Header.HeaderSize;
+    }
     context.Current = CreateTagForReading(record.Header.TagID, options.Version);
     auto& tag = context.Current;
-    if (!tag) return entry;
+    // A body no class reads is printed whole in JSON, so that build can
+    // write it back.
+    const auto raw = [&] { if (options.Detailed) entry["Body"] = Base64Encode({record.Body.begin(), record.Body.end()}); };
+    if (!tag) {
+        if (record.Header.TagID != tagEnd) raw();
+        return entry;
+    }
     if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) {
         block->IsMP3 = context.StreamCompression == soundMP3;
     }
@@ -65,9 +85,19 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
         }
         DescribeTagFields(*tag, entry, options);
         if (consumed < record.Body.size()) entry["UnreadBytes"] = record.Body.size() - consumed;
+        // A body this writer would not write back from the fields (bit
+        // fields wider than they need, bytes no field holds, text not in
+        // the coding its field takes) goes whole into JSON too; build
+        // writes it while the fields still say the same.
+        if (options.Detailed) {
+            const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(tag.get());
+            const auto again = RewrittenBody(record.Header.TagID, options.Version, block && block->IsMP3, record.Body);
+            if (!again || !std::equal(again->begin(), again->end(), record.Body.begin(), record.Body.end())) raw();
+        }
     } catch (const FormatError& error) {
         const std::string message = error.Reason();
         entry["Error"] = message;
+        raw();
         errors.push_back(Json{{"Offset", record.Offset}, {"TagID", record.Header.TagID}, {"Message", message}});
         problem = true;
     }
@@ -153,12 +183,16 @@ private:
 
 DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
     SwfFileReader reader(file);
-    sink.Header(Json{{"Signature", std::string(reader.Signature.begin(), reader.Signature.end())},
-                     {"Version", reader.Version},
-                     {"FileLength", reader.FileLength},
-                     {"FrameSize", DescribeRect(reader.FrameSize)},
-                     {"FrameRate", Fixed8ToFloat(reader.FrameRate)},
-                     {"FrameCount", reader.FrameCount}});
+    Json header{{"Signature", std::string(reader.Signature.begin(), reader.Signature.end())},
+                {"Version", reader.Version},
+                {"FileLength", reader.FileLength},
+                {"FrameSize", DescribeRect(reader.FrameSize)},
+                {"FrameRate", Fixed8ToFloat(reader.FrameRate)},
+                {"FrameCount", reader.FrameCount}};
+    // A frame rectangle stored wider than a writer stores it, so that build
+    // can write it back as it was.
+    if (reader.FrameSizeBits != RectFieldBits(reader.FrameSize)) header["FrameSizeBits"] = reader.FrameSizeBits;
+    sink.Header(header);
     Json notes = Json::array();
     Json errors = Json::array();
     bool problems = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/build_command.h"
 #include "app/demo_command.h"
 #include "app/dump_command.h"
 #include "app/example_command.h"
@@ -21,6 +22,7 @@ constexpr const char* kHelp =
     "Writes and reads SWF (Flash movie) files.\n"
     "\n"
     "Commands:\n"
+    "  build INPUT.json --output OUT   a movie from the JSON dump --json prints\n"
     "  demo [--input FILE] ...    turn a UTF-16 text file into a movie showing the text\n"
     "  dump FILE.swf [--json]     print the header and every tag record of a movie\n"
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     args.erase(args.begin());
+    if (command == "build") return marblewick::RunBuild(args, std::cout, std::cerr);
     if (command == "demo") return marblewick::RunDemo(args, std::cout, std::cerr);
     if (command == "dump") return marblewick::RunDump(args, std::cout, std::cerr);
     if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);

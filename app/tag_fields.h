@@ -1,5 +1,5 @@
 // The fields of a tag object as JSON, keyed by the field names of the tag
-// classes. Each tag class the library reads has its describer here.
+// classes: dump's entry to the descriptions of record_fields.h.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace marblewick {
 
 struct DescribeOptions {
     uint8_t Version = 0;    // of the file the tag came from: decides how names decode
-    bool Detailed = false;  // every shape record, not only counts
+    bool Detailed = false;  // every shape record and every byte, not only counts
     // Where long lists go as stand-ins, to be described as they are written;
     // null describes them whole.
     LazyLists* Lists = nullptr;

@@ -103,6 +103,18 @@ int Width(int bits, int sizeFieldBits, const char* record) {
 
 }  // namespace
 
+bool FitsSignedBits(int64_t value, int bits) {
+    if (bits <= 0) return value == 0;
+    if (bits >= 64) return true;
+    const int64_t half = int64_t{1} << (bits - 1);
+    return value >= -half && value < half;
+}
+
+int RectFieldBits(const TRect& value) {
+    const TSWFRectRec rect = RectToSWFRect(value, false);
+    return SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax));
+}
+
 void TBitsEngine::WriteRect(const TSWFRectRec& rect) {
     const int n = Width(SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax)), 5, "RECT");
     WriteBits(n, 5);

@@ -108,6 +108,10 @@ public:
 };
 
 // Field widths and value helpers.
+// True when value fits a signed bit field of the width given (0 bits hold 0).
+bool FitsSignedBits(int64_t value, int bits);
+// The width WriteRect gives the fields of a rectangle.
+int RectFieldBits(const TRect& rect);
 int UnsignedBitCount(uint32_t value);
 int SignedBitCount(int32_t value);
 int32_t MaxAbs(int32_t a, int32_t b);

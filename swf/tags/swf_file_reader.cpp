@@ -138,6 +138,7 @@ SwfFileReader::SwfFileReader(ByteStream& file) : file_(file), body_(&file) {
     ReadView view(std::span<const uint8_t>(frame, rectBytes + 4));
     TBitsEngine engine(view);
     FrameSize = engine.ReadRect();
+    FrameSizeBits = static_cast<uint8_t>(nbits);
     FrameRate = engine.ReadWord();
     FrameCount = engine.ReadWord();
     position_ = 8 + rectBytes + 4;

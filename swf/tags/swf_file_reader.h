@@ -97,6 +97,7 @@ public:
     uint8_t Version = 0;
     uint32_t FileLength = 0;
     TRect FrameSize;
+    uint8_t FrameSizeBits = 0;  // the width its fields are stored in
     uint16_t FrameRate = 0;
     uint16_t FrameCount = 0;
 

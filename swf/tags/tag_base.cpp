@@ -1,5 +1,6 @@
 #include "swf/tags/tag_base.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/byte_stream.h"
@@ -122,10 +123,17 @@ void TSWFDataObject::WriteData(TBitsEngine& engine) {
     }
 }
 
+bool TakesLongHeader(uint16_t tagID, uint32_t bodySize) {
+    return bodySize >= 63 || tagID == tagDefineBitsLossless || tagID == tagDefineBitsLossless2 ||
+           tagID == tagDefineVideoStream;
+}
+
 void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize) {
-    const bool alwaysLong =
-        tagID == tagDefineBitsLossless || tagID == tagDefineBitsLossless2 || tagID == tagDefineVideoStream;
-    const bool isLong = bodySize >= 63 || alwaysLong;
+    WriteRecordHeader(engine, tagID, bodySize, TakesLongHeader(tagID, bodySize));
+}
+
+void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize, bool isLong) {
+    if (!isLong && bodySize >= 63) throw std::invalid_argument("a body of 63 bytes or more takes the long header");
     const uint16_t word = static_cast<uint16_t>(tagID * 64 + (isLong ? 63 : bodySize));
     const uint8_t bytes[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
     engine.Stream.Write(bytes, 2);

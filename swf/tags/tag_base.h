@@ -130,6 +130,11 @@ struct RecordHeader {
 // Writes a record header: long when the body has 63 bytes or more, or for the
 // tag codes that always take the long form.
 void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize);
+// The form the writer takes for a record: long or short.
+bool TakesLongHeader(uint16_t tagID, uint32_t bodySize);
+// A record header in the form asked for; a body of 63 bytes or more in the
+// short form is refused (std::invalid_argument).
+void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize, bool isLong);
 RecordHeader ReadRecordHeader(TBitsEngine& engine);
 
 // The bytes of a body after what has been read of it (the engine lies over

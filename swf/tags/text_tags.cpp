@@ -7,6 +7,7 @@
 
 namespace marblewick {
 
+
 TSWFRGBA& TSWFTextRecord::GetTextColor() {
     if (!textColor_) textColor_ = std::make_unique<TSWFRGBA>(false);
     HasColor = true;
@@ -47,6 +48,19 @@ void TSWFTextRecord::WriteToStream(TBitsEngine& engine, int glyphBits, int advan
     if (HasXOffset) engine.WriteWord(static_cast<uint16_t>(XOffset));
     if (HasYOffset) engine.WriteWord(static_cast<uint16_t>(YOffset));
     if (HasFont) engine.WriteWord(TextHeight);
+    // A count or value that does not fit its field would be cut short and
+    // read back as something else.
+    if (GlyphEntries.size() > 255) {
+        throw std::invalid_argument("a text record of " + std::to_string(GlyphEntries.size()) +
+                                    " glyph entries; a record holds 255 at most");
+    }
+    for (const TSWFGlyphEntry& entry : GlyphEntries) {
+        if (UnsignedBitCount(entry.GlyphIndex) > glyphBits || !FitsSignedBits(entry.GlyphAdvance, advanceBits)) {
+            throw std::invalid_argument("glyph index " + std::to_string(entry.GlyphIndex) + " or advance " +
+                                        std::to_string(entry.GlyphAdvance) + " does not fit GlyphBits " +
+                                        std::to_string(glyphBits) + " and AdvanceBits " + std::to_string(advanceBits));
+        }
+    }
     engine.WriteByte(static_cast<uint8_t>(GlyphEntries.size()));
     for (const TSWFGlyphEntry& entry : GlyphEntries) {
         engine.WriteBits(entry.GlyphIndex, glyphBits);

@@ -10,10 +10,12 @@
 //   {kind: "picture", reference: FILE (raw RGB rows, in MOVIE_DIR), maxDiff | meanDiff}
 //   {kind: "animates", x, y, colors: [rgb...], tolerance, durationMs}: every
 //     colour shows at the point within the time
+//   {kind: "traces", lines: [...]}: the player's AVM1 trace lines, in order,
+//     with no error or warning logged
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { decodePng, inkBox, pixelAt } from "./png.mjs";
-import { launchBrowser, startPlayerServer, waitForMovie } from "./browser.mjs";
+import { launchBrowser, startPlayerServer, waitForMovie, watchConsole } from "./browser.mjs";
 
 const dir = process.argv[2];
 const cases = JSON.parse(readFileSync(join(dir, "render.json"), "utf8"));
@@ -35,6 +37,7 @@ try {
     const page = await browser.context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(String(error)));
+    const log = watchConsole(page);
     await page.goto(server.pageUrl(movie.file));
     try {
       await waitForMovie(page);
@@ -107,6 +110,12 @@ try {
         if (seen.includes(false)) {
           fail(`${movie.file}: at ${check.x},${check.y} the colours ${JSON.stringify(check.colors.filter((c, i) => !seen[i]))} never showed (shown: ${[...shown].join(" ")})`);
         }
+      } else if (check.kind === "traces") {
+        for (let wait = 0; wait < 20 && log.traces.length < check.lines.length; wait++) await page.waitForTimeout(250);
+        if (JSON.stringify(log.traces) !== JSON.stringify(check.lines)) {
+          fail(`${movie.file}: Ruffle traced ${JSON.stringify(log.traces)}, expected ${JSON.stringify(check.lines)}`);
+        }
+        if (log.problems.length) fail(`${movie.file}: Ruffle logged ${JSON.stringify(log.problems)}`);
       } else if (check.kind === "background") {
         const rgb = pixelAt(image, check.x, check.y);
         if (rgb.some((v, i) => Math.abs(v - check.rgb[i]) > check.tolerance)) {

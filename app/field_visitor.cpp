@@ -1,0 +1,247 @@
+#include "app/field_visitor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+
+namespace marblewick {
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string TypeName(const Json& value) {
+    if (value.is_null()) return "null";
+    if (value.is_boolean()) return "a boolean";
+    if (value.is_number()) return "a number";
+    if (value.is_string()) return "text";
+    if (value.is_array()) return "a list";
+    return "an object";
+}
+
+}  // namespace
+
+std::string Base64Encode(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = uint32_t{bytes[i]} << 16 | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        text += kBase64[n >> 18 & 63];
+        text += kBase64[n >> 12 & 63];
+        text += i + 1 < bytes.size() ? kBase64[n >> 6 & 63] : '=';
+        text += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    }
+    return text;
+}
+
+std::vector<uint8_t> Base64Decode(const std::string& text) {
+    std::array<int, 256> value;
+    value.fill(-1);
+    for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kBase64[i])] = i;
+    if (text.size() % 4 != 0) throw std::invalid_argument("base64 text comes in groups of four characters");
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+        uint32_t n = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int v = k >= 4 - pad ? 0 : value[static_cast<uint8_t>(text[i + k])];
+            if (v < 0) throw std::invalid_argument("'" + std::string(1, text[i + k]) + "' is not a base64 character");
+            n = n << 6 | static_cast<uint32_t>(v);
+        }
+        bytes.push_back(static_cast<uint8_t>(n >> 16));
+        if (pad < 2) bytes.push_back(static_cast<uint8_t>(n >> 8));
+        if (pad < 1) bytes.push_back(static_cast<uint8_t>(n));
+    }
+    return bytes;
+}
+
+// --- dump ------------------------------------------------------------------------
+
+void JsonDescriber::Bytes(const char* name, std::vector<uint8_t>& value) {
+    out_[std::string(name) + "Size"] = value.size();
+    if (detailed_) out_[name] = Base64Encode(value);
+}
+
+void JsonDescriber::Object(const char* name, const Fields& fields) {
+    Json inner = Json::object();
+    JsonDescriber describer(inner, lists_, detailed_);
+    fields(describer);
+    out_[name] = inner;
+}
+
+void JsonDescriber::List(const char* name, size_t count, const std::function<void(size_t)>&, const Entry& entry) {
+    LazyLists* lists = lists_;
+    const bool full = detailed_;
+    out_[name] = DescribeList(lists_, count, [entry, lists, full](size_t i) {
+        Json item = Json::object();
+        JsonDescriber describer(item, lists, full);
+        entry(describer, i);
+        return item;
+    });
+}
+
+// --- build -----------------------------------------------------------------------
+
+void JsonBuilder::Within(const std::string& path, const std::function<void()>& walk) {
+    try {
+        walk();
+    } catch (const BuildError& error) {
+        // Errors raised by a describer name the field only.
+        if (error.Path.rfind(path, 0) == 0) throw;
+        throw BuildError(path + "." + error.Path, error.Reason);
+    }
+}
+
+const Json& JsonBuilder::Required(const char* name) const {
+    const auto found = doc_.find(name);
+    if (found == doc_.end()) throw BuildError(PathOf(name), "missing");
+    return *found;
+}
+
+void JsonBuilder::Bool(const char* name, bool& value) {
+    const Json& v = Required(name);
+    if (!v.is_boolean()) throw BuildError(PathOf(name), "true or false expected, not " + TypeName(v));
+    value = v.get<bool>();
+}
+
+void JsonBuilder::Integer(const char* name, int64_t& value, int64_t min, int64_t max) {
+    const Json& v = Required(name);
+    if (!v.is_number_integer()) throw BuildError(PathOf(name), "a whole number expected, not " + TypeName(v));
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+        throw BuildError(PathOf(name), "out of range " + std::to_string(min) + " to " + std::to_string(max));
+    }
+    const int64_t n = v.get<int64_t>();
+    if (n < min || n > max) {
+        throw BuildError(PathOf(name), std::to_string(n) + " is out of range " + std::to_string(min) + " to " +
+                                           std::to_string(max));
+    }
+    value = n;
+}
+
+void JsonBuilder::Real(const char* name, double& value) {
+    const Json& v = Required(name);
+    if (!v.is_number()) throw BuildError(PathOf(name), "a number expected, not " + TypeName(v));
+    value = v.get<double>();
+}
+
+void JsonBuilder::Text(const char* name, std::string& value) {
+    const Json& v = Required(name);
+    if (!v.is_string()) throw BuildError(PathOf(name), "text expected, not " + TypeName(v));
+    value = v.get<std::string>();
+}
+
+void JsonBuilder::Bytes(const char* name, std::vector<uint8_t>& value) {
+    const Json& v = Required(name);
+    if (!v.is_string()) throw BuildError(PathOf(name), "base64 text expected, not " + TypeName(v));
+    try {
+        value = Base64Decode(v.get<std::string>());
+    } catch (const std::invalid_argument& error) {
+        throw BuildError(PathOf(name), error.what());
+    }
+    const std::string size = std::string(name) + "Size";
+    if (doc_.contains(size) && doc_[size] != value.size()) {
+        throw BuildError(PathOf(size.c_str()), "the bytes given are " + std::to_string(value.size()));
+    }
+}
+
+void JsonBuilder::Integers(const char* name, std::vector<int64_t>& values, int64_t min, int64_t max) {
+    const Json& v = Required(name);
+    if (!v.is_array()) throw BuildError(PathOf(name), "a list of whole numbers expected, not " + TypeName(v));
+    values.clear();
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string path = PathOf(name) + "[" + std::to_string(i) + "]";
+        if (!v[i].is_number_integer()) throw BuildError(path, "a whole number expected, not " + TypeName(v[i]));
+        const int64_t n = v[i].is_number_unsigned() && v[i].get<uint64_t>() > uint64_t{INT64_MAX} ? max + 1 : v[i].get<int64_t>();
+        if (n < min || n > max) {
+            throw BuildError(path, "out of range " + std::to_string(min) + " to " + std::to_string(max));
+        }
+        values.push_back(n);
+    }
+}
+
+void JsonBuilder::Texts(const char* name, std::vector<std::string>& values) {
+    const Json& v = Required(name);
+    if (!v.is_array()) throw BuildError(PathOf(name), "a list of texts expected, not " + TypeName(v));
+    values.clear();
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_string()) {
+            throw BuildError(PathOf(name) + "[" + std::to_string(i) + "]", "text expected, not " + TypeName(v[i]));
+        }
+        values.push_back(v[i].get<std::string>());
+    }
+}
+
+bool JsonBuilder::Present(const char* name, bool) { return doc_.contains(name); }
+
+void JsonBuilder::Object(const char* name, const Fields& fields) {
+    const Json& v = Required(name);
+    if (!v.is_object()) throw BuildError(PathOf(name), "an object expected, not " + TypeName(v));
+    JsonBuilder inner(v, PathOf(name));
+    Within(inner.path_, [&] { fields(inner); });
+    std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
+}
+
+void JsonBuilder::List(const char* name, size_t, const std::function<void(size_t)>& resize, const Entry& entry) {
+    const Json& v = Required(name);
+    if (!v.is_array()) throw BuildError(PathOf(name), "a list expected, not " + TypeName(v));
+    resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string path = PathOf(name) + "[" + std::to_string(i) + "]";
+        if (!v[i].is_object()) throw BuildError(path, "an object expected, not " + TypeName(v[i]));
+        JsonBuilder inner(v[i], path);
+        Within(path, [&] { entry(inner, i); });
+        std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
+    }
+}
+
+void JsonBuilder::Derived(const char* name, const std::function<int64_t()>& computed) {
+    const auto found = doc_.find(name);
+    if (found == doc_.end()) return;
+    if (!found->is_number_integer()) throw BuildError(PathOf(name), "a whole number expected, not " + TypeName(*found));
+    const int64_t given = found->is_number_unsigned() && found->get<uint64_t>() > uint64_t{INT64_MAX}
+                              ? INT64_MAX
+                              : found->get<int64_t>();
+    const std::string field = name;
+    checks_.emplace_back(path_, [given, computed, field] {
+        const int64_t value = computed();
+        if (value != given) {
+            throw BuildError(field, "given as " + std::to_string(given) + ", but the movie written has " +
+                                        std::to_string(value) + " (leave it out to have it computed)");
+        }
+    });
+}
+
+void JsonBuilder::AfterWriting(const std::function<void()>& check) { checks_.emplace_back(path_, check); }
+
+void JsonBuilder::CheckWritten() const {
+    // An edit shows in every value computed around it (a length, then the
+    // lengths that hold it, then the file's): the deepest is reported, as
+    // the nearest to the cause.
+    std::vector<BuildError> failed;
+    for (const auto& [path, check] : checks_) {
+        try {
+            if (path.empty()) {
+                check();
+            } else {
+                Within(path, check);
+            }
+        } catch (const BuildError& error) {
+            failed.push_back(error);
+        }
+    }
+    if (failed.empty()) return;
+    const auto depth = [](const BuildError& error) {
+        return std::count(error.Path.begin(), error.Path.end(), '.') + std::count(error.Path.begin(), error.Path.end(), '[');
+    };
+    const BuildError& deepest = *std::max_element(failed.begin(), failed.end(), [&](const BuildError& a, const BuildError& b) {
+        return depth(a) < depth(b);
+    });
+    if (failed.size() == 1) throw deepest;
+    throw BuildError(deepest.Path, deepest.Reason + "; and " + std::to_string(failed.size() - 1) +
+                                       " more values given differ from those written");
+}
+
+}  // namespace marblewick

@@ -1,0 +1,318 @@
+#include "app/build_command.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/dump_command.h"
+#include "app/field_visitor.h"
+#include "app/json_text.h"
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The header and the inflated body of a movie: what a round trip keeps.
+std::vector<uint8_t> Plain(const std::vector<uint8_t>& file) {
+    if (file.size() < 8 || file[0] != 'C') return file;
+    const uint32_t length = file[4] | file[5] << 8 | file[6] << 16 | static_cast<uint32_t>(file[7]) << 24;
+    std::vector<uint8_t> out(file.begin(), file.begin() + 8);
+    out.resize(length);
+    uLongf size = length - 8;
+    EXPECT_EQ(uncompress(out.data() + 8, &size, file.data() + 8, file.size() - 8), Z_OK);
+    return out;
+}
+
+// The actions of the first tag of a built movie, as bytes.
+std::string ScriptBytes(const std::vector<uint8_t>& movie) {
+    bool problems = false;
+    const Json report = DumpSwf(movie, true, problems);
+    EXPECT_FALSE(problems);
+    const int64_t offset = report["Tags"][0]["Offset"];
+    const int64_t size = report["Tags"][0]["BodySize"];
+    const int64_t header = size < 63 ? 2 : 6;
+    return ToHex({movie.begin() + offset + header, movie.begin() + offset + header + size});
+}
+
+Json Document(const std::string& tags) {
+    return Json::parse(R"({"Signature": "FWS", "Version": 6, "FrameRate": 12,
+        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000}, "Tags": )" + tags + "}");
+}
+
+// Every movie the library wrote for the fuzzers' seeds comes back byte for
+// byte (for CWS, the header and the inflated body).
+TEST(Build, SeedMoviesComeBackByteForByte) {
+    size_t built = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MARBLEWICK_SEED_MOVIES)) {
+        SCOPED_TRACE(entry.path().string());
+        const std::vector<uint8_t> original = ReadFile(entry.path());
+        bool problems = false;
+        Json report;
+        try {
+            report = DumpSwf(original, true, problems);
+        } catch (const FormatError&) {
+            continue;
+        }
+        if (problems) continue;
+        const std::vector<uint8_t> rebuilt = BuildSwf(report);
+        EXPECT_EQ(ToHex(Plain(rebuilt)), ToHex(Plain(original)));
+        ++built;
+    }
+    EXPECT_GT(built, 0u);
+}
+
+// A hand-written script: labels stand for the branch and block numbers,
+// worked out here by hand from the record sizes.
+TEST(Build, LabelsGiveBranchAndBlockTargets) {
+    const Json document = Document(R"([{"TagName": "DoAction", "Actions": [
+        {"LabelName": "top"},
+        {"ActionName": "If", "Label": "end"},
+        {"ActionName": "Jump", "Label": "end"},
+        {"ActionName": "Jump", "Label": "top"},
+        {"ActionName": "DefineFunction", "FunctionName": "f", "Params": [], "Label": "body"},
+        {"ActionName": "Stop"},
+        {"LabelName": "body"},
+        {"LabelName": "end"},
+        {"ActionName": "Play"}]}])");
+    // If +20 and Jump +15 land on Play, past the rest; Jump -15 goes back to
+    // the If; the function's body is the one Stop.
+    EXPECT_EQ(ScriptBytes(BuildSwf(document)),
+              "9D 02 00 14 00 99 02 00 0F 00 99 02 00 F1 FF 9B 06 00 66 00 00 00 01 00 07 06 00");
+}
+
+TEST(Build, TryBlocksTakeTheirSizesFromLabels) {
+    const Json document = Document(R"([{"TagName": "DoAction", "Actions": [
+        {"ActionName": "Try", "CatchBlock": true, "FinallyBlock": true, "CatchInRegister": true,
+         "CatchRegister": 1, "TryLabel": "try", "CatchLabel": "catch", "FinallyLabel": "finally"},
+        {"ActionName": "Stop"}, {"LabelName": "try"},
+        {"ActionName": "Play"}, {"ActionName": "Play"}, {"LabelName": "catch"},
+        {"LabelName": "finally"}]}])");
+    EXPECT_EQ(ScriptBytes(BuildSwf(document)), "8F 08 00 07 01 00 02 00 00 00 01 07 06 06 00");
+}
+
+// A number given with its label is written as it stands, and must land
+// where the label stands.
+TEST(Build, NumberGivenWithItsLabelMustAgree) {
+    const auto script = [](int offset) {
+        return Document(R"([{"TagName": "DoAction", "Actions": [
+            {"ActionName": "Jump", "BranchOffset": )" + std::to_string(offset) + R"(, "Label": "end"},
+            {"ActionName": "Stop"}, {"LabelName": "end"}]}])");
+    };
+    EXPECT_EQ(ScriptBytes(BuildSwf(script(1))), "99 02 00 01 00 07 00");
+    try {
+        BuildSwf(script(2));
+        FAIL() << "a number that misses its label was taken";
+    } catch (const BuildError& error) {
+        EXPECT_EQ(error.Path, "Tags[0].Actions[0].BranchOffset");
+        EXPECT_NE(error.Reason.find("label 'end' stands 1 bytes after it"), std::string::npos) << error.Reason;
+    }
+}
+
+// Derived values left out are computed; the glyph entry widths follow
+// from the widest index and advance.
+TEST(Build, DerivedValuesLeftOutAreComputed) {
+    const Json document = Document(R"([{"TagName": "DefineText", "CharacterID": 1,
+        "TextBounds": {"Xmin": 0, "Xmax": 100, "Ymin": 0, "Ymax": 100},
+        "TextMatrix": {"HasScale": false, "HasRotate": false, "TranslateX": 0, "TranslateY": 0},
+        "TextRecords": [{"FontID": 1, "TextHeight": 240,
+            "GlyphEntries": [{"GlyphIndex": 5, "GlyphAdvance": 500}, {"GlyphIndex": 0, "GlyphAdvance": -1024}]}]},
+        {"TagName": "ShowFrame"}])");
+    bool problems = false;
+    const Json report = DumpSwf(BuildSwf(document), true, problems);
+    EXPECT_FALSE(problems);
+    EXPECT_EQ(report["FrameCount"], 1);
+    EXPECT_EQ(report["Tags"][0]["GlyphBits"], 3);
+    EXPECT_EQ(report["Tags"][0]["AdvanceBits"], 11);
+    EXPECT_EQ(report["Tags"][0]["TextRecords"][0]["GlyphEntries"][1]["GlyphAdvance"], -1024);
+}
+
+// A body the fields do not say all of (bytes left unread, a long header
+// on a short body) comes back as it was; once a field is edited, the
+// fields are written.
+TEST(Build, BodiesComeBackAsTheyWere) {
+    const std::vector<uint8_t> original =
+        Hex("46 57 53 06 1C 00 00 00 00 00 0C 01 00 7F 02 05 00 00 00 01 02 03 04 05 40 00 00 00");
+    bool problems = true;
+    Json report = DumpSwf(original, true, problems);
+    const Json& tag = report["Tags"][0];
+    EXPECT_EQ(tag["HeaderSize"], 6);
+    EXPECT_EQ(tag["UnreadBytes"], 2);
+    EXPECT_EQ(tag["Body"], "AQIDBAU=");
+    EXPECT_EQ(ToHex(BuildSwf(report)), ToHex(original));
+
+    report["Tags"][0]["Color"]["R"] = 9;
+    report["Tags"][0].erase("Body");
+    report["Tags"][0].erase("BodySize");
+    report["Tags"][0].erase("UnreadBytes");
+    report["Tags"][1].erase("Offset");
+    report["Tags"][2].erase("Offset");
+    report.erase("FileLength");
+    EXPECT_EQ(ToHex(BuildSwf(report)),
+              "46 57 53 06 1A 00 00 00 00 00 0C 01 00 7F 02 03 00 00 00 09 02 03 40 00 00 00");
+}
+
+struct BadDocument {
+    const char* what;
+    std::string document;
+    const char* path;
+    const char* reason;  // the start of the reason
+};
+
+std::string Doc(const std::string& tags) { return Document(tags).dump(); }
+
+class BuildRefuses : public testing::TestWithParam<BadDocument> {};
+
+TEST_P(BuildRefuses, NamingThePathAndWhatIsWrong) {
+    const BadDocument& bad = GetParam();
+    try {
+        BuildSwf(Json::parse(bad.document));
+        FAIL() << "built";
+    } catch (const BuildError& error) {
+        EXPECT_EQ(error.Path, bad.path);
+        EXPECT_EQ(error.Reason.rfind(bad.reason, 0), 0u) << error.Reason;
+    }
+}
+
+const std::string kAction = R"([{"TagName": "DoAction", "Actions": [)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BuildRefuses,
+    testing::Values(
+        BadDocument{"NotAnObject", "[]", "(document)", "an object expected"},
+        BadDocument{"NoSignature", R"({"Version": 6})", "Signature", "missing"},
+        BadDocument{"BadSignature", R"({"Signature": "ZWS"})", "Signature", "FWS or CWS expected"},
+        BadDocument{"VersionAsText", R"({"Signature": "FWS", "Version": "6"})", "Version",
+                    "a whole number expected, not text"},
+        BadDocument{"VersionTooLarge", R"({"Signature": "FWS", "Version": 300})", "Version",
+                    "300 is out of range 0 to 255"},
+        BadDocument{"TagsNotAList", Doc("{}"), "Tags", "a list expected, not an object"},
+        BadDocument{"TagNotAnObject", Doc("[1]"), "Tags[0]", "an object expected, not a number"},
+        BadDocument{"UnknownTagName", Doc(R"([{"TagName": "DefineNothing"}])"), "Tags[0].TagName",
+                    "no tag is named 'DefineNothing'"},
+        BadDocument{"TagNameAgainstTagID", Doc(R"([{"TagID": 9, "TagName": "ShowFrame"}])"), "Tags[0].TagName",
+                    "'ShowFrame' is not the name of tag 9"},
+        BadDocument{"TagIDTooLarge", Doc(R"([{"TagID": 1024}])"), "Tags[0].TagID", "1024 is out of range"},
+        BadDocument{"UnreadTagWithoutBody", Doc(R"([{"TagID": 777}])"), "Tags[0].Body", "missing"},
+        BadDocument{"BodyNotBase64", Doc(R"([{"TagID": 777, "Body": "AB!="}])"), "Tags[0].Body",
+                    "'!' is not a base64 character"},
+        BadDocument{"BodySizeAgainstBody", Doc(R"([{"TagID": 777, "Body": "AAAA", "BodySize": 4}])"),
+                    "Tags[0].BodySize", "the bytes given are 3"},
+        BadDocument{"MissingField", Doc(R"([{"TagName": "SetBackgroundColor"}])"), "Tags[0].Color", "missing"},
+        BadDocument{"ColourOutOfRange",
+                    Doc(R"([{"TagName": "SetBackgroundColor", "Color": {"R": 256, "G": 0, "B": 0}}])"),
+                    "Tags[0].Color.R", "256 is out of range 0 to 255"},
+        BadDocument{"EndNotLast", Doc(R"([{"TagID": 0}, {"TagID": 1}])"), "Tags[0].TagID", "End comes last"},
+        BadDocument{"FileLengthWrong", R"({"Signature": "FWS", "Version": 6, "FileLength": 5, "FrameRate": 12,
+            "FrameSize": {"Xmin": 0, "Xmax": 0, "Ymin": 0, "Ymax": 0}, "Tags": []})",
+                    "FileLength", "given as 5, but the movie written has 15"},
+        BadDocument{"PushValueType",
+                    Doc(kAction + R"({"ActionName": "Push", "Values": [{"ValueType": 7, "Value": 1},
+                        {"ValueType": "x", "Value": 2}]}]}])"),
+                    "Tags[0].Actions[0].Values[1].ValueType", "a whole number expected, not text"},
+        BadDocument{"RegisterOutOfRange",
+                    Doc(kAction + R"({"ActionName": "Push", "Values": [{"ValueType": 2},
+                        {"ValueType": 4, "Value": 256}]}]}])"),
+                    "Tags[0].Actions[0].Values[1].Value", "256 is out of range 0 to 255"},
+        BadDocument{"UnknownAction", Doc(kAction + R"({"ActionName": "Jmp"}]}])"), "Tags[0].Actions[0].ActionName",
+                    "no action is named 'Jmp'"},
+        BadDocument{"ActionNameAgainstCode", Doc(kAction + R"({"ActionCode": 7, "ActionName": "Play"}]}])"),
+                    "Tags[0].Actions[0].ActionName", "'Play' is not the name of code 7"},
+        BadDocument{"BranchWithoutTarget", Doc(kAction + R"({"ActionName": "Jump"}]}])"),
+                    "Tags[0].Actions[0].BranchOffset", "missing: give it, or the label"},
+        BadDocument{"UnknownLabel", Doc(kAction + R"({"ActionName": "Jump", "Label": "x"}]}])"),
+                    "Tags[0].Actions[0].Label", "no label 'x' in this list"},
+        BadDocument{"LabelTwice", Doc(kAction + R"({"LabelName": "a"}, {"ActionName": "Stop"}, {"LabelName": "a"}]}])"),
+                    "Tags[0].Actions[2].LabelName", "'a' names two places in one list"},
+        BadDocument{"BodyLengthWrong", Doc(kAction + R"({"ActionName": "GotoFrame", "Frame": 1, "BodyLength": 3}]}])"),
+                    "Tags[0].Actions[0].BodyLength", "given as 3, but the movie written has 2"},
+        BadDocument{"ByteCodeNotHex", Doc(kAction + R"({"ActionName": "ByteCode", "Data": "0G"}]}])"),
+                    "Tags[0].Actions[0].Data", "'G' is no hex digit"},
+        BadDocument{"ShapeRecordKind",
+                    Doc(R"([{"TagName": "DefineShape", "ShapeId": 1,
+                        "ShapeBounds": {"Xmin": 0, "Xmax": 1, "Ymin": 0, "Ymax": 1}, "FillStyles": [],
+                        "LineStyles": [], "ShapeRecords": [{"Kind": "Line"}]}])"),
+                    "Tags[0].ShapeRecords[0].Kind", "'Line' is none of"},
+        BadDocument{"ClipEventName",
+                    Doc(R"([{"TagName": "PlaceObject2", "PlaceFlagMove": false, "Depth": 1,
+                        "ClipActions": {"AllEventFlags": ["ClipEventClick"], "ClipActionRecords": []}}])"),
+                    "Tags[0].ClipActions.AllEventFlags", "'ClipEventClick' is no clip event"},
+        BadDocument{"DataSizeAgainstData",
+                    Doc(R"([{"TagName": "VideoFrame", "StreamID": 1, "FrameNum": 0, "Data": "AAAA",
+                        "DataSize": 4}])"),
+                    "Tags[0].DataSize", "the bytes given are 3"},
+        BadDocument{"GlyphTooWideForItsBits",
+                    Doc(R"([{"TagName": "DefineText", "CharacterID": 1,
+                        "TextBounds": {"Xmin": 0, "Xmax": 1, "Ymin": 0, "Ymax": 1},
+                        "TextMatrix": {"HasScale": false, "HasRotate": false, "TranslateX": 0, "TranslateY": 0},
+                        "GlyphBits": 2, "AdvanceBits": 8,
+                        "TextRecords": [{"GlyphEntries": [{"GlyphIndex": 4, "GlyphAdvance": 0}]}]}])"),
+                    "Tags[0]", "glyph index 4 or advance 0 does not fit"}),
+    [](const testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.what); });
+
+class BuildCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("marblewick-build-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    int Run(const std::vector<std::string>& args) {
+        out_.str("");
+        err_.str("");
+        return RunBuild(args, out_, err_);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name) << text;
+        return (dir_ / name).string();
+    }
+
+    std::filesystem::path dir_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(BuildCommandTest, WritesTheMovie) {
+    const std::string input = Write("movie.json", Doc(R"([{"TagName": "ShowFrame"}])"));
+    const std::string output = (dir_ / "movie.swf").string();
+    ASSERT_EQ(Run({input, "--output", output}), 0) << err_.str();
+    EXPECT_EQ(ToHex(ReadFile(output)), "46 57 53 06 17 00 00 00 60 00 3E 80 00 1F 40 00 0C 01 00 40 00 00 00");
+}
+
+// A document build cannot take leaves no file, and an older file as it was.
+TEST_F(BuildCommandTest, BadInputExitsOneAndKeepsTheOldFile) {
+    const std::string output = Write("movie.swf", "old");
+    for (const std::string& text : {std::string("{not json"), Doc(R"([{"TagName": "Nothing"}])")}) {
+        SCOPED_TRACE(text);
+        const std::string input = Write("bad.json", text);
+        EXPECT_EQ(Run({input, "--output", output}), 1);
+        EXPECT_NE(err_.str().find("bad.json: "), std::string::npos) << err_.str();
+        std::ifstream in(output);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    }
+    EXPECT_EQ(Run({(dir_ / "missing.json").string(), "--output", (dir_ / "new.swf").string()}), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "new.swf"));
+    EXPECT_EQ(Run({Write("x.json", "{}")}), 1);  // no --output
+    EXPECT_NE(err_.str().find("usage"), std::string::npos);
+}
+
+TEST_F(BuildCommandTest, HelpShowsAnExample) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out_.str().find("\"TagName\": \"SetBackgroundColor\""), std::string::npos);
+    EXPECT_NE(out_.str().find("LabelName"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marblewick
