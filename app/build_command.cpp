@@ -97,7 +97,8 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     header.Real("FrameRate", rate);
     if (rate < 0 || rate >= 256) throw BuildError("FrameRate", "0 up to 256 expected");
 
-    // The header's rectangle, rate and count, then the tags and End.
+    // The tags and End; the header's rectangle, rate and count go in front
+    // once the frames are counted.
     MemoryStream body;
     TBitsEngine engine(body);
     uint16_t frames = 0;
@@ -160,25 +161,25 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
         const uint16_t code = tags[i]->TagID;
         frames += code == tagShowFrame;
         try {
-            std::vector<uint8_t> body;
+            std::vector<uint8_t> written;
             if (auto* raw = dynamic_cast<TSWFRawTag*>(tags[i].get())) {
-                body = raw->Body;
+                written = raw->Body;
             } else {
                 // The body given, while the fields given are its fields;
                 // else the fields, as this library writes them.
                 const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(tags[i].get());
                 if (bodies[i] && FieldsDescribeBody(document["Tags"][i], code, version, block && block->IsMP3,
                                                     *bodies[i])) {
-                    body = *bodies[i];
+                    written = *bodies[i];
                 } else {
-                    body = WrittenBody(*tags[i]);
+                    written = WrittenBody(*tags[i]);
                     header.Adopt(*fieldChecks[i]);
                 }
             }
-            const bool isLong = headerSizes[i] ? headerSizes[i] == 6 : TakesLongHeader(code, body.size());
-            WriteRecordHeader(engine, code, static_cast<uint32_t>(body.size()), isLong);
-            engine.Stream.Write(body.data(), body.size());
-            sizes[i] = static_cast<int64_t>(body.size());
+            const bool isLong = headerSizes[i] ? headerSizes[i] == 6 : TakesLongHeader(code, written.size());
+            WriteRecordHeader(engine, code, static_cast<uint32_t>(written.size()), isLong);
+            engine.Stream.Write(written.data(), written.size());
+            sizes[i] = static_cast<int64_t>(written.size());
         } catch (const std::exception& error) {
             throw BuildError("Tags[" + std::to_string(i) + "]", error.what());
         }
