@@ -19,7 +19,7 @@ namespace {
 
 // Text of the script: UTF-8 from version 6 on when it decodes, else
 // Windows-1252.
-TextCoding ScriptCoding(uint8_t version) { return version >= 6 ? TextCoding::Utf8OrAnsi : TextCoding::Ansi; }
+TextCoding ScriptCoding(uint8_t version) { return StoredCoding(version); }
 
 void ScriptText(FieldVisitor& v, const char* name, std::string& bytes, uint8_t version) {
     CodedText(v, name, bytes, ScriptCoding(version));

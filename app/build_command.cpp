@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/build_command.h"
 
 #include <fstream>
@@ -100,7 +101,7 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     // The tags and End; the header's rectangle, rate and count go in front
     // once the frames are counted.
     MemoryStream body;
-    TBitsEngine engine(body);
+    TBitsEngine engine(body, version);
     uint16_t frames = 0;
     std::vector<std::unique_ptr<TSWFObject>> tags;
     // A body given besides the fields: written while the fields say the same.
@@ -147,7 +148,7 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
                 tags[i] = std::move(tag);
             };
             if (bodies[i] && !GivesFields(entry)) return raw();
-            tags[i] = CreateTagForReading(code, version);
+            tags[i] = CreateTagForReading(code);
             if (!tags[i] && bodies[i]) return raw();
             fieldChecks[i] = std::make_unique<JsonBuilder>(builder.Alongside());
             if (!tags[i] || !VisitTagFields(*fieldChecks[i], *tags[i], options)) {
@@ -172,7 +173,7 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
                                                     *bodies[i])) {
                     written = *bodies[i];
                 } else {
-                    written = WrittenBody(*tags[i]);
+                    written = WrittenBody(*tags[i], version);
                     header.Adopt(*fieldChecks[i]);
                 }
             }
@@ -251,13 +252,10 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
         ReplaceFile(output, [&bytes](ByteStream& file) { file.Write(bytes.data(), bytes.size()); });
         out << "wrote " << output << "\n";
         return 0;
-    } catch (const BuildError& error) {
-        err << "marblewick build: " << input << ": " << error.what() << "\n";
-    } catch (const StreamError& error) {
-        err << "marblewick build: " << error.what() << "\n";
-    } catch (const std::exception& error) {
-        // A value no check above foresaw, refused by the library itself.
-        err << "marblewick build: " << input << ": " << error.what() << "\n";
+    } catch (const Error& error) {
+        err << ErrorLine("build", input, error);
+    } catch (const std::bad_alloc&) {
+        err << "marblewick build: " << input << ": out of memory\n";
     }
     return 1;
 }

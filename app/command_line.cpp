@@ -9,6 +9,12 @@
 
 namespace marblewick {
 
+std::string ErrorLine(const std::string& command, const std::string& input, const Error& error) {
+    std::string line = "marblewick " + command + ": ";
+    if (error.GetKind() != Error::Kind::InputOutput && !input.empty()) line += input + ": ";
+    return line + error.what() + "\n";
+}
+
 bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& target) {
     if (i + 1 >= args.size()) return false;
     target = args[++i];

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+
 namespace marblewick {
 
 // The value after the option at args[i], moving i onto it; false when no
@@ -49,6 +51,11 @@ bool TakeMovieOption(const std::vector<std::string>& args, size_t& i, MovieComma
                      std::string& error);
 // The error for a missing input or output, or an empty string.
 std::string CheckMovieOptions(const MovieCommandOptions& options);
+
+// The line a command prints for a library error: "marblewick COMMAND: ",
+// then the input's name unless the error is of input/output (whose message
+// names its file), then the message.
+std::string ErrorLine(const std::string& command, const std::string& input, const Error& error);
 
 // The lines of --help that explain protection.
 extern const char* const kProtectHelp;

@@ -61,9 +61,9 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << "wrote " << result.OutputPath << ": version " << int(result.Version) << ", " << result.TextUnits
             << " UTF-16 code units, " << result.Glyphs << " glyphs from \"" << result.FaceUsed << "\"\n";
         return 0;
-    } catch (const StreamError& error) {
+    } catch (const Error& error) {
         if (terminal) err << "\n";
-        err << "marblewick demo: " << error.what() << "\n";
+        err << ErrorLine("demo", options.InputPath, error);
     }
     return 1;
 }

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/dump_command.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
     if ((record.Header.HeaderSize == 6) != TakesLongHeader(record.Header.TagID, record.Header.BodySize)) {
         entry["HeaderSize"] = record.Header.HeaderSize;
     }
-    context.Current = CreateTagForReading(record.Header.TagID, options.Version);
+    context.Current = CreateTagForReading(record.Header.TagID);
     auto& tag = context.Current;
     // A body no class reads is printed whole in JSON, so that build can
     // write it back.
@@ -79,7 +80,7 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
         block->IsMP3 = context.StreamCompression == soundMP3;
     }
     try {
-        const uint64_t consumed = ReadTagBody(*tag, record.Body);
+        const uint64_t consumed = ReadTagBody(*tag, record.Body, options.Version);
         if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(tag.get())) {
             context.StreamCompression = head->StreamSoundCompression;
         }
@@ -276,10 +277,8 @@ int RunDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const DumpResult result = DumpSwf(file, json, json ? static_cast<DumpSink&>(document) : text);
         if (result == dumpFatal) err << "marblewick dump: " << path << ": the compressed data is corrupt or cut short\n";
         return result;
-    } catch (const FormatError& error) {
-        err << "marblewick dump: " << path << ": " << error.what() << "\n";
-    } catch (const StreamError& error) {
-        err << "marblewick dump: " << error.what() << "\n";
+    } catch (const Error& error) {
+        err << ErrorLine("dump", path, error);
     } catch (const std::bad_alloc&) {
         err << "marblewick dump: " << path << ": out of memory\n";
     }

@@ -60,8 +60,8 @@ int RunExample(const std::vector<std::string>& args, std::ostream& out, std::ost
             out << "wrote " << path << " (version " << int(movie.Version) << ", " << movie.FrameCount
                 << " frames)\n";
         }
-    } catch (const StreamError& error) {
-        err << "marblewick example: " << error.what() << "\n";
+    } catch (const Error& error) {
+        err << ErrorLine("example", "", error);
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "app/field_visitor.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -39,7 +41,7 @@ std::vector<uint8_t> Base64Decode(const std::string& text) {
     std::array<int, 256> value;
     value.fill(-1);
     for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kBase64[i])] = i;
-    if (text.size() % 4 != 0) throw std::invalid_argument("base64 text comes in groups of four characters");
+    if (text.size() % 4 != 0) throw ValueError("base64 text comes in groups of four characters");
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() / 4 * 3);
     for (size_t i = 0; i < text.size(); i += 4) {
@@ -48,7 +50,7 @@ std::vector<uint8_t> Base64Decode(const std::string& text) {
         uint32_t n = 0;
         for (int k = 0; k < 4; ++k) {
             const int v = k >= 4 - pad ? 0 : value[static_cast<uint8_t>(text[i + k])];
-            if (v < 0) throw std::invalid_argument("'" + std::string(1, text[i + k]) + "' is not a base64 character");
+            if (v < 0) throw ValueError("'" + std::string(1, text[i + k]) + "' is not a base64 character");
             n = n << 6 | static_cast<uint32_t>(v);
         }
         bytes.push_back(static_cast<uint8_t>(n >> 16));
@@ -138,7 +140,7 @@ void JsonBuilder::Bytes(const char* name, std::vector<uint8_t>& value) {
     if (!v.is_string()) throw BuildError(PathOf(name), "base64 text expected, not " + TypeName(v));
     try {
         value = Base64Decode(v.get<std::string>());
-    } catch (const std::invalid_argument& error) {
+    } catch (const ValueError& error) {
         throw BuildError(PathOf(name), error.what());
     }
     const std::string size = std::string(name) + "Size";

@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "app/json_text.h"
+#include "platform/errors.h"
 
 namespace marblewick {
 
 // A document value build cannot take: where it is ("Tags[3].Values[1].ValueType")
 // and what is wrong with it.
-class BuildError : public std::runtime_error {
+class BuildError : public Error {
 public:
     BuildError(const std::string& path, const std::string& reason)
-        : std::runtime_error(path + ": " + reason), Path(path), Reason(reason) {}
+        : Error(Kind::MalformedInput, path + ": " + reason), Path(path), Reason(reason) {}
     std::string Path;
     std::string Reason;
 };
@@ -186,7 +187,7 @@ private:
 };
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
-// Throws std::invalid_argument for text that is not base64.
+// Throws ValueError for text that is not base64.
 std::vector<uint8_t> Base64Decode(const std::string& text);
 
 }  // namespace marblewick

@@ -115,12 +115,8 @@ int RunImage(const std::vector<std::string>& args, std::ostream& out, std::ostre
             << image->Height() << " pixels, "
             << (image->IsJpeg() ? "JPEG" : image->HasAlpha() ? "lossless with alpha" : "lossless") << "\n";
         return 0;
-    } catch (const FormatError& error) {
-        err << "marblewick image: " << options.Input << ": " << error.what() << "\n";
-    } catch (const StreamError& error) {
-        err << "marblewick image: " << error.what() << "\n";
-    } catch (const std::invalid_argument& error) {
-        err << "marblewick image: " << error.what() << "\n";
+    } catch (const Error& error) {
+        err << ErrorLine("image", options.Input, error);
     } catch (const std::bad_alloc&) {
         err << "marblewick image: " << options.Input << ": out of memory\n";
     }

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/probe_command.h"
 
 #include <sys/stat.h>
@@ -180,10 +181,8 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
             WriteJsonAsText(out, report);
         }
         return 0;
-    } catch (const StreamError& error) {
-        err << "marblewick probe: " << error.what() << "\n";
-    } catch (const FormatError& error) {
-        err << "marblewick probe: " << path << ": " << error.what() << "\n";
+    } catch (const Error& error) {
+        err << ErrorLine("probe", path, error);
     }
     return 1;
 }

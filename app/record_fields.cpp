@@ -23,7 +23,6 @@ namespace marblewick {
 
 namespace {
 
-bool IsUtf8(const std::string& bytes) { return Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes; }
 
 std::string ShownText(const std::string& bytes, TextCoding coding) {
     switch (coding) {
@@ -44,6 +43,12 @@ std::string StoredBytes(const std::string& text, TextCoding coding) {
 }
 
 }  // namespace
+
+TextCoding StoredCoding(uint8_t version) { return version >= 6 ? TextCoding::Utf8OrAnsi : TextCoding::Utf8; }
+
+void StoredText(FieldVisitor& v, const char* name, std::string& text, uint8_t version) {
+    CodedText(v, name, text, StoredCoding(version));
+}
 
 void CodedText(FieldVisitor& v, const char* name, std::string& bytes, TextCoding coding) {
     std::string text;
@@ -275,7 +280,6 @@ void ClipEvents(FieldVisitor& v, const char* name, TSWFClipEvents& events) {
 }
 
 // Windows-1252 bytes as UTF-8 text.
-void AnsiText(FieldVisitor& v, const char* name, std::string& bytes) { CodedText(v, name, bytes, TextCoding::Ansi); }
 
 // The data block of a tag, as base64.
 void DataBytes(FieldVisitor& v, const char* name, TSWFDataObject& tag) {
@@ -365,17 +369,10 @@ bool VisitSoundAndVideo(FieldVisitor& v, TSWFObject& tag) {
     return false;
 }
 
-// Text a file of the version stores as UTF-8 from version 6 on, else as
-// Windows-1252.
-void StoredText(FieldVisitor& v, const char* name, std::string& bytes, uint8_t version) {
-    CodedText(v, name, bytes, version < 6 ? TextCoding::Ansi : TextCoding::Utf8);
-}
-
 // From version 6 on the initial text is UTF-8, except HTML text from the
 // 8-bit form, which keeps its code page bytes.
 void InitialText(FieldVisitor& v, TSWFDefineEditText& field, uint8_t version) {
-    CodedText(v, "InitialText", field.InitialText,
-              version < 6 ? TextCoding::Ansi : field.HTML ? TextCoding::Html : TextCoding::Utf8);
+    CodedText(v, "InitialText", field.InitialText, version >= 6 && field.HTML ? TextCoding::Html : StoredCoding(version));
 }
 
 void VisitColorPointer(FieldVisitor& v, const char* name, bool& has, const TSWFRGBA* color,
@@ -456,8 +453,6 @@ bool VisitTexts(FieldVisitor& v, TSWFObject& tag, const FieldOptions& options) {
         }
         StoredText(v, "VariableName", field->VariableName, options.Version);
         if (field->HasText) InitialText(v, *field, options.Version);
-        // The texts hold the bytes stored, written as they are.
-        field->SWFVersion = 0;
         return true;
     }
     return false;
@@ -472,28 +467,6 @@ void VisitGlyphs(FieldVisitor& v, TSWFDefineFont& font) {
                if (g.Summary()) return ShapeRecordCounts(g, *font.GlyphShapeTable[i]);
                VisitShapeRecords(g, "Records", *font.GlyphShapeTable[i]);
            });
-}
-
-bool NeedsWideCodes(const TSWFDefineFont2& font) {
-    const auto wide = [](uint16_t code) { return code > 0xFF; };
-    return std::any_of(font.CodeTable.begin(), font.CodeTable.end(), wide) ||
-           std::any_of(font.KerningTable.begin(), font.KerningTable.end(),
-                       [&](const TSWFKerningRecord& pair) { return wide(pair.Code1) || wide(pair.Code2); });
-}
-
-// Whether the glyph offsets outgrow 16 bits: a trial write with narrow ones.
-bool NeedsWideOffsets(TSWFDefineFont2& font) {
-    font.FontFlagsWideOffsets = false;
-    MemoryStream scratch;
-    TBitsEngine engine(scratch);
-    try {
-        font.WriteTag(engine);
-    } catch (const std::length_error&) {
-        return true;
-    } catch (const std::invalid_argument&) {
-        // The real write reports it.
-    }
-    return false;
 }
 
 bool VisitFont(FieldVisitor& v, TSWFObject& tag, const FieldOptions& options) {
@@ -532,11 +505,10 @@ bool VisitFont(FieldVisitor& v, TSWFObject& tag, const FieldOptions& options) {
                        Field(k, "Adjustment", font2->KerningTable[i].Adjustment);
                    });
         }
-        font2->SWFVersion = 0;  // the name holds the bytes stored
         VisitGlyphs(v, *font);
         if (v.Building()) {
-            if (!wideCodes) font2->FontFlagsWideCodes = options.Version >= 6 || NeedsWideCodes(*font2);
-            if (!wideOffsets) font2->FontFlagsWideOffsets = NeedsWideOffsets(*font2);
+            if (!wideCodes) font2->FontFlagsWideCodes = options.Version >= 6 || font2->NeedsWideCodes();
+            if (!wideOffsets) font2->FontFlagsWideOffsets = font2->NeedsWideOffsets();
         }
         return true;
     }
@@ -577,12 +549,12 @@ bool VisitTagFields(FieldVisitor& v, TSWFObject& tag, const FieldOptions& option
     if (VisitTexts(v, tag, options) || VisitFont(v, tag, options)) return true;
     if (tag.TagID == tagShowFrame) return true;
     if (auto* label = dynamic_cast<TSWFFrameLabel*>(&tag)) {
-        AnsiText(v, "Name", label->Name);
+        StoredText(v, "Name", label->Name, options.Version);
         Field(v, "NamedAnchor", label->NamedAnchor);
         return true;
     }
     if (auto* protect = dynamic_cast<TSWFProtect*>(&tag)) {
-        if (v.Present("PasswordHash", !protect->PasswordHash.empty())) AnsiText(v, "PasswordHash", protect->PasswordHash);
+        if (v.Present("PasswordHash", !protect->PasswordHash.empty())) StoredText(v, "PasswordHash", protect->PasswordHash, options.Version);
         return true;
     }
     if (VisitSoundAndVideo(v, tag)) return true;
@@ -622,7 +594,7 @@ bool VisitTagFields(FieldVisitor& v, TSWFObject& tag, const FieldOptions& option
         }
         if ((place->PlaceFlagHasRatio = v.Present("Ratio", place->PlaceFlagHasRatio))) Field(v, "Ratio", place->Ratio);
         if ((place->PlaceFlagHasName = v.Present("Name", place->PlaceFlagHasName))) {
-            AnsiText(v, "Name", place->Name);
+            StoredText(v, "Name", place->Name, options.Version);
         }
         if ((place->PlaceFlagHasClipDepth = v.Present("ClipDepth", place->PlaceFlagHasClipDepth))) {
             Field(v, "ClipDepth", place->ClipDepth);
@@ -645,7 +617,6 @@ bool VisitTagFields(FieldVisitor& v, TSWFObject& tag, const FieldOptions& option
                            VisitActions(r, "Actions", record.Actions, options.Version);
                        });
             });
-            place->SWFVersion = options.Version;
             place->ParseActions = true;
         }
         return true;
@@ -698,7 +669,7 @@ bool VisitTagFields(FieldVisitor& v, TSWFObject& tag, const FieldOptions& option
                    VisitTagCode(e, code);
                    if (e.Building()) {
                        if (!IsSpriteControlTag(code)) throw BuildError("TagID", "not a tag a sprite can hold");
-                       std::unique_ptr<TSWFObject> made = CreateTagForReading(code, options.Version);
+                       std::unique_ptr<TSWFObject> made = CreateTagForReading(code);
                        if (!made) made = std::make_unique<TSWFRawTag>(code);
                        slot = std::move(made);
                    }
@@ -715,9 +686,9 @@ bool VisitTagFields(FieldVisitor& v, TSWFObject& tag, const FieldOptions& option
     return false;
 }
 
-std::vector<uint8_t> WrittenBody(TSWFObject& tag) {
+std::vector<uint8_t> WrittenBody(TSWFObject& tag, uint8_t version) {
     MemoryStream scratch;
-    TBitsEngine engine(scratch);
+    TBitsEngine engine(scratch, version);
     tag.WriteTag(engine);
     const std::vector<uint8_t>& bytes = scratch.Bytes();
     const size_t header = (bytes[0] & 0x3F) == 0x3F ? 6 : 2;
@@ -726,18 +697,16 @@ std::vector<uint8_t> WrittenBody(TSWFObject& tag) {
 
 std::optional<std::vector<uint8_t>> RewrittenBody(uint16_t code, uint8_t version, bool streamIsMP3,
                                                   std::span<const uint8_t> body) {
-    std::unique_ptr<TSWFObject> tag = CreateTagForReading(code, version);
+    std::unique_ptr<TSWFObject> tag = CreateTagForReading(code);
     if (!tag) return std::nullopt;
     if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) block->IsMP3 = streamIsMP3;
     try {
-        ReadTagBody(*tag, body);
+        ReadTagBody(*tag, body, version);
         FieldWalker walker;
         VisitTagFields(walker, *tag, FieldOptions{version});
         if (walker.LossySeen) return std::nullopt;
-        return WrittenBody(*tag);
-    } catch (const FormatError&) {
-    } catch (const std::invalid_argument&) {
-    } catch (const std::length_error&) {
+        return WrittenBody(*tag, version);
+    } catch (const Error&) {
     }
     return std::nullopt;
 }
@@ -750,12 +719,12 @@ bool IsRecordKey(const std::string& key) {
 
 bool FieldsDescribeBody(const Json& fields, uint16_t code, uint8_t version, bool streamIsMP3,
                         std::span<const uint8_t> body) {
-    std::unique_ptr<TSWFObject> tag = CreateTagForReading(code, version);
+    std::unique_ptr<TSWFObject> tag = CreateTagForReading(code);
     if (!tag) return false;
     if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) block->IsMP3 = streamIsMP3;
     Json described = Json::object();
     try {
-        ReadTagBody(*tag, body);
+        ReadTagBody(*tag, body, version);
         JsonDescriber describer(described, nullptr);
         VisitTagFields(describer, *tag, FieldOptions{version});
     } catch (const FormatError&) {

@@ -20,7 +20,10 @@ struct FieldOptions {
     uint8_t Version = 0;  // of the file: decides how text is stored
 };
 
-// How a text field's bytes show as JSON text.
+// How a text field's bytes show as JSON text. Tags hold text as UTF-8: a
+// reader converts the Windows-1252 of files below version 6; from version 6
+// a tag holds the bytes stored, which other tools did not always write as
+// UTF-8.
 enum class TextCoding {
     Ansi,        // Windows-1252
     Utf8,        // UTF-8
@@ -32,6 +35,10 @@ enum class TextCoding {
 // text would not write back to the same bytes; build writes the text's bytes.
 void CodedText(FieldVisitor& v, const char* name, std::string& bytes, TextCoding coding);
 void CodedTexts(FieldVisitor& v, const char* name, std::vector<std::string>& texts, TextCoding coding);
+// The coding of text in a tag read from a file of the version.
+TextCoding StoredCoding(uint8_t version);
+// A text field of a tag read from a file of the version.
+void StoredText(FieldVisitor& v, const char* name, std::string& text, uint8_t version);
 
 void VisitRect(FieldVisitor& v, TSWFRect& rect);
 void VisitRGB(FieldVisitor& v, TSWFRGB& color);
@@ -50,7 +57,7 @@ void VisitActions(FieldVisitor& v, const char* name, TSWFActionList& actions, ui
 void VisitTagCode(FieldVisitor& v, uint16_t& code);
 
 // The body bytes the writer gives for a tag object.
-std::vector<uint8_t> WrittenBody(TSWFObject& tag);
+std::vector<uint8_t> WrittenBody(TSWFObject& tag, uint8_t version);
 
 // The body the writer gives for a record read from body, with the settings
 // a description leaves (streamIsMP3: the record follows an MP3 stream

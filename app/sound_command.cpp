@@ -114,12 +114,8 @@ int RunSound(const std::vector<std::string>& args, std::ostream& out, std::ostre
         out << "wrote " << options.Output << ": version " << int(movie.Version) << ", " << movie.FrameCount
             << " frames, " << (options.Event ? "event" : "stream") << " sound (" << Describe(*sound) << ")\n";
         return 0;
-    } catch (const FormatError& error) {
-        err << "marblewick sound: " << error.what() << "\n";
-    } catch (const StreamError& error) {
-        err << "marblewick sound: " << error.what() << "\n";
-    } catch (const std::invalid_argument& error) {
-        err << "marblewick sound: " << error.what() << "\n";
+    } catch (const Error& error) {
+        err << ErrorLine("sound", "", error);
     }
     return 1;
 }

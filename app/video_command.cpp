@@ -111,12 +111,8 @@ int RunVideo(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (withSound) out << ", " << source.AudioFrameCount() << " MP3 frames at " << source.MP3SampleRate() << " Hz";
         out << "\n";
         return 0;
-    } catch (const FormatError& error) {
-        err << "marblewick video: " << error.what() << "\n";
-    } catch (const StreamError& error) {
-        err << "marblewick video: " << error.what() << "\n";
-    } catch (const std::invalid_argument& error) {
-        err << "marblewick video: " << error.what() << "\n";
+    } catch (const Error& error) {
+        err << ErrorLine("video", "", error);
     }
     return 1;
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     } catch (const StreamError& error) {
         std::cerr << "shapes_and_clip: " << error.what() << "\n";
         return 1;
-    } catch (const std::invalid_argument& error) {
+    } catch (const ValueError& error) {
         std::cerr << "shapes_and_clip: " << error.what() << "\n";
         return 1;
     }

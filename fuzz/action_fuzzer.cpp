@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TBitsEngine engine(written);
     try {
         WriteActionList(engine, parsed.Actions());
-    } catch (const std::invalid_argument&) {
+    } catch (const ValueError&) {
         return 0;
     }
     engine.WriteByte(0);

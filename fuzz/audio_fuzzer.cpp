@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sound.WriteTag(engine);
     } catch (const FormatError&) {
     } catch (const StreamError&) {
-    } catch (const std::invalid_argument&) {
+    } catch (const ValueError&) {
     }
     return 0;
 }

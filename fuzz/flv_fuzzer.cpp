@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         movie.BuildBody();
     } catch (const FormatError&) {
     } catch (const StreamError&) {
-    } catch (const std::invalid_argument&) {
+    } catch (const ValueError&) {
     }
     return 0;
 }

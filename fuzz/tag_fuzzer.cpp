@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t code = codes[data[0] % (sizeof codes / sizeof codes[0])];
     const uint8_t version = static_cast<uint8_t>(1 + data[1] % 10);
     const std::span<const uint8_t> body(data + 2, size - 2);
-    auto tag = CreateTagForReading(code, version);
+    auto tag = CreateTagForReading(code);
     try {
-        ReadTagBody(*tag, body);
+        ReadTagBody(*tag, body, version);
     } catch (const FormatError&) {
         return 0;
     }
@@ -40,17 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DescribeTagFields(*tag, first, options);
 
     MemoryStream written;
-    TBitsEngine engine(written);
+    TBitsEngine engine(written, version);
     try {
         tag->WriteBody(engine);
-    } catch (const std::invalid_argument&) {
+    } catch (const ValueError&) {
         return 0;  // refused as unwritable: nothing written that no reader can read
-    } catch (const std::length_error&) {
-        return 0;
     }
-    auto again = CreateTagForReading(code, version);
+    auto again = CreateTagForReading(code);
     try {
-        ReadTagBody(*again, written.View());
+        ReadTagBody(*again, written.View(), version);
     } catch (const FormatError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         fuzz::Require(false, "a body the library wrote does not read back");
@@ -62,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           fuzz::WithoutBodyLengths(second), "a body written again reads back to other fields");
     }
     MemoryStream rewritten;
-    TBitsEngine rewriter(rewritten);
+    TBitsEngine rewriter(rewritten, version);
     again->WriteBody(rewriter);
     if (rewritten.Bytes() != written.Bytes()) {
         Json third;

@@ -144,4 +144,28 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+bool IsUtf8(std::string_view text) { return Utf16ToUtf8(Utf8ToUtf16(text)) == text; }
+
+std::optional<std::string> Utf8ToAnsiExact(std::string_view text, size_t* badAt) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        // One character at a time, so the offset of a refused one is known.
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        const std::string_view one = text.substr(i, length);
+        const std::u16string units = Utf8ToUtf16(one);
+        const bool ok = Utf16ToUtf8(units) == one && units.size() == 1 && units[0] != u'\uFFFD' &&
+                        HasAnsiChar(units[0]);
+        if (!ok) {
+            if (badAt) *badAt = i;
+            return std::nullopt;
+        }
+        out += Utf16CharToAnsi(units[0]);
+        i += one.size();
+    }
+    return out;
+}
+
 }  // namespace marblewick

@@ -2,6 +2,7 @@
 // and UTF-8. Every 8-bit text of the library goes through this one table.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ bool HasAnsiChar(char16_t unit);
 std::u16string AnsiToUtf16(std::string_view text);
 std::string AnsiToUtf8(std::string_view text);
 std::string Utf16ToAnsi(std::u16string_view text);
+
+// True when the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
+// Windows-1252 bytes of UTF-8 text, or nothing when the text is not UTF-8
+// or holds a character the code page has no byte for; badAt then holds the
+// byte offset of the first such character.
+std::optional<std::string> Utf8ToAnsiExact(std::string_view text, size_t* badAt = nullptr);
 
 // UTF-8 of UTF-16 text: a surrogate pair becomes its one four-byte sequence,
 // a lone surrogate becomes U+FFFD.

@@ -18,11 +18,11 @@ std::string Describe(const std::string& what, std::optional<uint16_t> tagCode,
 }  // namespace
 
 FormatError::FormatError(const std::string& what)
-    : std::runtime_error(what), reason_(what) {}
+    : Error(Kind::MalformedInput, what), reason_(what) {}
 
 FormatError::FormatError(const std::string& what, std::optional<uint16_t> tagCode,
                          std::optional<uint64_t> offset)
-    : std::runtime_error(Describe(what, tagCode, offset)),
+    : Error(Kind::MalformedInput, Describe(what, tagCode, offset)),
       reason_(what),
       tagCode_(tagCode),
       offset_(offset) {}

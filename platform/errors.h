@@ -1,12 +1,23 @@
-// Exception types of the library.
+// The library's one family of errors. Every failure the library reports is a
+// marblewick::Error (a std::runtime_error), so one catch handles them all;
+// its Kind says what sort of failure it is, and the classes below it say the
+// same in the type system:
 //
-// StreamError: an input/output failure of the platform layer (a file that
-// cannot be opened, created, written or renamed).
-// ArithmeticError: a value derived from input data that cannot be computed.
-// FormatError: malformed input met by a reader: data that ends early, a
-// length past the end of its container, a value outside what the format
-// allows. It names what was wrong and, where known, the tag code and the
-// byte offset of the record it came from.
+//   FormatError      malformed input met by a reader: data that ends early,
+//                    a length past the end of its container, a value outside
+//                    what the format allows. It names what was wrong and,
+//                    where known, the tag code and the byte offset of the
+//                    record it came from.
+//   ArithmeticError  a value derived from input data that cannot be
+//                    computed (a division by a count of zero read from a
+//                    file); malformed input too.
+//   StreamError      an input/output failure: a file that cannot be opened,
+//                    created, written or renamed.
+//   ValueError       a value given to a writer that the format cannot state
+//                    (a field too wide, a string with a zero byte, a
+//                    character no byte of the code page holds).
+//   UsageError       the library used out of order (a marker placed twice, a
+//                    movie saved before its body was built).
 #pragma once
 
 #include <cstdint>
@@ -16,19 +27,45 @@
 
 namespace marblewick {
 
-class StreamError : public std::runtime_error {
+class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind {
+        MalformedInput,  // FormatError, ArithmeticError
+        InputOutput,     // StreamError
+        Unstateable,     // ValueError
+        Misuse,          // UsageError
+    };
+
+    Error(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+    Kind GetKind() const noexcept { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+class StreamError : public Error {
+public:
+    explicit StreamError(const std::string& what) : Error(Kind::InputOutput, what) {}
 };
 
 // A computation that the data makes impossible, such as a division by a
 // count of zero read from a file.
-class ArithmeticError : public std::domain_error {
+class ArithmeticError : public Error {
 public:
-    using std::domain_error::domain_error;
+    explicit ArithmeticError(const std::string& what) : Error(Kind::MalformedInput, what) {}
 };
 
-class FormatError : public std::runtime_error {
+class ValueError : public Error {
+public:
+    explicit ValueError(const std::string& what) : Error(Kind::Unstateable, what) {}
+};
+
+class UsageError : public Error {
+public:
+    explicit UsageError(const std::string& what) : Error(Kind::Misuse, what) {}
+};
+
+class FormatError : public Error {
 public:
     explicit FormatError(const std::string& what);
     FormatError(const std::string& what, std::optional<uint16_t> tagCode,

@@ -51,10 +51,12 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-// The bytes that write() sends through a fresh engine over a memory stream.
-inline std::vector<uint8_t> Written(const std::function<void(TBitsEngine&)>& write) {
+// The bytes that write() sends through a fresh engine over a memory stream,
+// for a file of the version given.
+inline std::vector<uint8_t> Written(const std::function<void(TBitsEngine&)>& write,
+                                    uint8_t version = kFirstUtf8Version) {
     MemoryStream stream;
-    TBitsEngine engine(stream);
+    TBitsEngine engine(stream, version);
     write(engine);
     return stream.Bytes();
 }

@@ -27,12 +27,12 @@ void TSWFAction::WriteAction(TBitsEngine& engine) {
     engine.WriteByte(ActionCode);
     if (ActionCode < 0x80) return;
     MemoryStream scratch;
-    TBitsEngine body(scratch);
+    TBitsEngine body(scratch, engine.SWFVersion);
     WriteBody(body);
     body.FlushBits(true);
     if (!TrailingBytes.empty()) scratch.Write(TrailingBytes.data(), TrailingBytes.size());
     if (scratch.Size() > UINT16_MAX) {
-        throw std::invalid_argument("the " + ActionName(ActionCode) + " action's body of " +
+        throw ValueError("the " + ActionName(ActionCode) + " action's body of " +
                                     std::to_string(scratch.Size()) + " bytes is more than its length field can state");
     }
     BodyLength = static_cast<uint16_t>(scratch.Size());
@@ -232,7 +232,7 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget) 
                 std::vector<uint8_t> body(length);
                 stream.ReadExact(body.data(), body.size());
                 ReadView view(body);
-                TBitsEngine bodyEngine(view);
+                TBitsEngine bodyEngine(view, engine.SWFVersion);
                 action->BodyLength = length;
                 try {
                     action->ReadBody(bodyEngine);
@@ -266,7 +266,7 @@ void CopyActionList(const TSWFActionList& source, TSWFActionList& target) {
     const size_t first = target.size();
     for (const auto& action : source) {
         auto copy = CreateActionByCode(action->ActionCode);
-        if (!copy) throw std::logic_error("an action list holds an action of code " + std::to_string(action->ActionCode) + " that has no class");
+        if (!copy) throw UsageError("an action list holds an action of code " + std::to_string(action->ActionCode) + " that has no class");
         copy->Assign(*action);
         target.push_back(std::move(copy));
     }

@@ -42,11 +42,11 @@ void TSWFActionConstantPool::ReadBody(TBitsEngine& engine) {
 
 void TSWFActionConstantPool::WriteBody(TBitsEngine& engine) {
     if (Constants.size() > UINT16_MAX) {
-        throw std::invalid_argument("a constant pool holds at most 65535 texts, not " +
+        throw ValueError("a constant pool holds at most 65535 texts, not " +
                                     std::to_string(Constants.size()));
     }
     engine.WriteWord(static_cast<uint16_t>(Constants.size()));
-    for (const auto& text : Constants) engine.WriteString(text, true, false);
+    for (const auto& text : Constants) engine.WriteString(text, "ConstantPool constant");
 }
 
 // --- DefineFunction -------------------------------------------------------------------
@@ -68,10 +68,10 @@ void TSWFActionDefineFunction::ReadBody(TBitsEngine& engine) {
 }
 
 void TSWFActionDefineFunction::WriteBody(TBitsEngine& engine) {
-    if (Params.size() > UINT16_MAX) throw std::invalid_argument("a function has at most 65535 parameters");
-    engine.WriteString(FunctionName, true, false);
+    if (Params.size() > UINT16_MAX) throw ValueError("a function has at most 65535 parameters");
+    engine.WriteString(FunctionName, "function name");
     engine.WriteWord(static_cast<uint16_t>(Params.size()));
-    for (const auto& name : Params) engine.WriteString(name, true, false);
+    for (const auto& name : Params) engine.WriteString(name, "DefineFunction parameter");
     WriteReferringField(engine, StartPosition, HasCodeSize, CodeSize, Marker.Peek(), false);
 }
 
@@ -134,15 +134,15 @@ void TSWFActionDefineFunction2::ReadBody(TBitsEngine& engine) {
 }
 
 void TSWFActionDefineFunction2::WriteBody(TBitsEngine& engine) {
-    if (Parameters.size() > UINT16_MAX) throw std::invalid_argument("a function has at most 65535 parameters");
+    if (Parameters.size() > UINT16_MAX) throw ValueError("a function has at most 65535 parameters");
     for (const auto& param : Parameters) {
         if (param.Register != 0 && param.Register >= RegisterCount) {
-            throw std::invalid_argument("parameter \"" + param.Name + "\" is given register " +
+            throw ValueError("parameter \"" + param.Name + "\" is given register " +
                                         std::to_string(param.Register) + " of a function with " +
                                         std::to_string(RegisterCount) + " registers");
         }
     }
-    engine.WriteString(FunctionName, true, false);
+    engine.WriteString(FunctionName, "function name");
     engine.WriteWord(static_cast<uint16_t>(Parameters.size()));
     engine.WriteByte(RegisterCount);
     engine.WriteByte(static_cast<uint8_t>((PreloadParent ? 0x80 : 0) | (PreloadRoot ? 0x40 : 0) |
@@ -152,7 +152,7 @@ void TSWFActionDefineFunction2::WriteBody(TBitsEngine& engine) {
     engine.WriteByte(PreloadGlobal ? 0x01 : 0x00);
     for (const auto& param : Parameters) {
         engine.WriteByte(param.Register);
-        engine.WriteString(param.Name, true, false);
+        engine.WriteString(param.Name, "DefineFunction2 parameter");
     }
     WriteReferringField(engine, StartPosition, HasCodeSize, CodeSize, Marker.Peek(), false);
 }
@@ -231,14 +231,14 @@ void TSWFActionTry::WriteBody(TBitsEngine& engine) {
     } else {
         for (TSWFOffsetMarker* marker : {TryMarker.Peek(), CatchMarker.Peek(), FinallyMarker.Peek()}) {
             if (marker && marker->Active && marker->Backward) {
-                throw std::invalid_argument("the markers of a Try stand after its blocks; one is marked backward");
+                throw ValueError("the markers of a Try stand after its blocks; one is marked backward");
             }
         }
         const auto active = [](const TSWFOffsetMarker* m) { return m && m->Active; };
         TSWFOffsetMarker* tryMarker = TryMarker.Peek();
         if (!active(tryMarker) && ((CatchBlock && active(CatchMarker.Peek())) ||
                                    (FinallyBlock && active(FinallyMarker.Peek())))) {
-            throw std::invalid_argument("a Try's catch and finally markers count from its try marker, which is missing");
+            throw ValueError("a Try's catch and finally markers count from its try marker, which is missing");
         }
         WriteReferringField(engine, StartPosition, false, TrySize, tryMarker, false);
         TSWFOffsetMarker* catchMarker = CatchBlock && active(CatchMarker.Peek()) ? CatchMarker.Peek() : nullptr;
@@ -257,7 +257,7 @@ void TSWFActionTry::WriteBody(TBitsEngine& engine) {
     if (CatchInRegister) {
         engine.WriteByte(CatchRegister);
     } else {
-        engine.WriteString(CatchName, true, false);
+        engine.WriteString(CatchName, "Try CatchName");
     }
 }
 

@@ -20,7 +20,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
 
-    std::vector<std::string> Constants;  // 8-bit texts
+    std::vector<std::string> Constants;  // UTF-8 texts
 };
 
 class TSWFActionDefineFunction : public TSWFAction5 {
@@ -63,7 +63,7 @@ public:
     void Assign(const TSWFAction& source) override;
     // Throws FormatError for a parameter register at or above RegisterCount.
     void ReadBody(TBitsEngine& engine) override;
-    // Throws std::invalid_argument for a parameter register at or above
+    // Throws ValueError for a parameter register at or above
     // RegisterCount, which no reader accepts.
     void WriteBody(TBitsEngine& engine) override;
     void WriteAction(TBitsEngine& engine) override;

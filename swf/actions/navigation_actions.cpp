@@ -42,18 +42,19 @@ void TSWFActionGetUrl::Assign(const TSWFAction& source) {
     const auto& other = dynamic_cast<const TSWFActionGetUrl&>(source);
     Target = other.Target;
     URL = other.URL;
-    URLIsUTF8 = other.URLIsUTF8;
 }
 
 void TSWFActionGetUrl::ReadBody(TBitsEngine& engine) {
-    URL = engine.ReadString();
-    URLIsUTF8 = true;
+    // The URL is UTF-8 in every version, as players read it.
+    TBitsEngine utf8(engine.Stream);
+    URL = utf8.ReadString();
     Target = engine.ReadString();
 }
 
 void TSWFActionGetUrl::WriteBody(TBitsEngine& engine) {
-    engine.WriteString(URL, true, !URLIsUTF8);
-    engine.WriteString(Target, true, false);
+    TBitsEngine utf8(engine.Stream);
+    utf8.WriteString(URL, "GetURL URL");
+    engine.WriteString(Target, "GetURL Target");
 }
 
 void TSWFActionGetURL2::Assign(const TSWFAction& source) {

@@ -45,9 +45,9 @@ public:
     explicit TSWFActionGoToLabel(std::string label = {}) : TSWFAction(kCode), Label(std::move(label)) {}
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override { Label = engine.ReadString(); }
-    void WriteBody(TBitsEngine& engine) override { engine.WriteString(Label, true, false); }
+    void WriteBody(TBitsEngine& engine) override { engine.WriteString(Label, "GoToLabel Label"); }
 
-    std::string Label;  // 8-bit text
+    std::string Label;  // UTF-8
 };
 
 class TSWFActionSetTarget : public TSWFAction {
@@ -56,13 +56,13 @@ public:
     explicit TSWFActionSetTarget(std::string target = {}) : TSWFAction(kCode), TargetName(std::move(target)) {}
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override { TargetName = engine.ReadString(); }
-    void WriteBody(TBitsEngine& engine) override { engine.WriteString(TargetName, true, false); }
+    void WriteBody(TBitsEngine& engine) override { engine.WriteString(TargetName, "SetTarget TargetName"); }
 
-    std::string TargetName;  // 8-bit text; empty: back to the movie itself
+    std::string TargetName;  // UTF-8; empty: back to the movie itself
 };
 
-// Loads URL into Target. The URL is given in the 8-bit code page and written
-// as UTF-8; reading keeps the bytes as stored.
+// Loads URL into Target. The URL is UTF-8 in files of every version; the
+// target is stored as every string of the file is.
 class TSWFActionGetUrl : public TSWFAction {
 public:
     static constexpr uint8_t kCode = 0x83;
@@ -72,9 +72,7 @@ public:
     void WriteBody(TBitsEngine& engine) override;
 
     std::string Target;
-    std::string URL;
-    // The URL holds the bytes of a file (UTF-8 already), written as they are.
-    bool URLIsUTF8 = false;
+    std::string URL;  // UTF-8 in every version of the file
 };
 
 // Loads the URL on the stack into the target on the stack.

@@ -1,5 +1,7 @@
 #include "swf/actions/offset_marker.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -24,7 +26,7 @@ void CheckFits(int64_t value, uint8_t size, bool isSigned) {
     const int64_t low = isSigned ? -(int64_t{1} << (bits - 1)) : 0;
     const int64_t high = isSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
     if (value < low || value > high) {
-        throw std::invalid_argument("a marker lies " + std::to_string(value) + " bytes away, more than a " +
+        throw ValueError("a marker lies " + std::to_string(value) + " bytes away, more than a " +
                                     std::to_string(bits) + "-bit " + (isSigned ? "offset" : "size") + " can hold");
     }
 }
@@ -62,7 +64,7 @@ void TSWFOffsetMarker::WriteBody(TBitsEngine& engine) {
     int64_t base = BasePosition;
     if (BaseMarker) {
         if (!BaseMarker->Written) {
-            throw std::invalid_argument("a Try block marker stands before the marker of the block ahead of it");
+            throw ValueError("a Try block marker stands before the marker of the block ahead of it");
         }
         base = BaseMarker->StoodAt;
     }
@@ -86,7 +88,7 @@ TSWFOffsetMarker* TSWFMarkerRef::Get() {
 
 std::unique_ptr<TSWFOffsetMarker> TSWFMarkerRef::Release() {
     Get();
-    if (!owned_) throw std::logic_error("the marker already stands in a list");
+    if (!owned_) throw UsageError("the marker already stands in a list");
     return std::move(owned_);
 }
 
@@ -101,7 +103,7 @@ void TSWFMarkerRef::Adopt(std::unique_ptr<TSWFOffsetMarker> marker) {
 }
 
 TSWFOffsetMarker& InsertMarker(TSWFActionList& list, size_t index, TSWFMarkerRef& ref, bool backward) {
-    if (index > list.size()) throw std::out_of_range("a marker index past the end of the list");
+    if (index > list.size()) throw UsageError("a marker index past the end of the list");
     std::unique_ptr<TSWFOffsetMarker> marker = ref.Release();
     TSWFOffsetMarker& placed = *marker;
     placed.Placed = true;
@@ -124,7 +126,7 @@ void WriteReferringField(TBitsEngine& body, int64_t startPosition, bool useStore
     marker->BaseMarker = baseMarker;
     if (marker->Backward) {
         if (!marker->Written) {
-            throw std::invalid_argument(
+            throw ValueError(
                 "a backward marker is not written before the action that refers to it: it stands after it or in "
                 "no list");
         }
@@ -133,9 +135,9 @@ void WriteReferringField(TBitsEngine& body, int64_t startPosition, bool useStore
         WriteFieldValue(body, value, marker->FieldSize);
         return;
     }
-    if (marker->Armed) throw std::invalid_argument("a forward marker serves two fields; each needs its own");
+    if (marker->Armed) throw ValueError("a forward marker serves two fields; each needs its own");
     if (marker->Written) {
-        throw std::invalid_argument("a forward marker stands before the action that refers to it");
+        throw ValueError("a forward marker stands before the action that refers to it");
     }
     marker->Armed = true;
     marker->MarkPosition = marker->FieldPosition;
@@ -162,14 +164,14 @@ void WriteActionList(TBitsEngine& engine, TSWFActionList& list) {
         if (action->ActionCode == actionOffsetMarker) {
             const auto& marker = static_cast<const TSWFOffsetMarker&>(*action);
             if (marker.Active && !marker.Backward && used.count(&marker) && !marker.Armed) {
-                throw std::invalid_argument("a forward marker stands before the action that refers to it");
+                throw ValueError("a forward marker stands before the action that refers to it");
             }
         }
         action->WriteAction(engine);
     }
     for (const TSWFOffsetMarker* marker : used) {
         if (marker->Armed) {
-            throw std::invalid_argument("a forward marker is never reached: it stands in no list (or another list)");
+            throw ValueError("a forward marker is never reached: it stands in no list (or another list)");
         }
     }
 }

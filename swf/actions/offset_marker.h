@@ -75,7 +75,7 @@ TSWFOffsetMarker& InsertMarker(TSWFActionList& list, size_t index, TSWFMarkerRef
 // number when useStored is set or no active marker is there; otherwise the
 // distance from the end of the field (or from where baseMarker stood) to a
 // backward marker, or a placeholder that the forward marker patches. Throws
-// std::invalid_argument for a backward marker not yet written, a forward
+// ValueError for a backward marker not yet written, a forward
 // marker already written or already serving a field, and a distance the
 // field cannot hold.
 void WriteReferringField(TBitsEngine& body, int64_t startPosition, bool useStored, int32_t stored,
@@ -83,7 +83,7 @@ void WriteReferringField(TBitsEngine& body, int64_t startPosition, bool useStore
 
 // Writes a list in order, as one writing pass: markers are reset first, and
 // a forward marker that stands before its action, or that the list never
-// reaches (it stands in no list), is an error (std::invalid_argument).
+// reaches (it stands in no list), is an error (ValueError).
 void WriteActionList(TBitsEngine& engine, TSWFActionList& list);
 
 // The label pass of reading, over the actions of list from index `first` on:

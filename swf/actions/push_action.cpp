@@ -1,5 +1,7 @@
 #include "swf/actions/push_action.h"
 
+#include "platform/errors.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +26,7 @@ double RealForm(const TPushValue& value) {
         char* end = nullptr;
         const double parsed = std::strtod(s->c_str(), &end);
         if (s->empty() || end != s->c_str() + s->size()) {
-            throw std::invalid_argument("the text \"" + *s + "\" is pushed as a number but is none");
+            throw ValueError("the text \"" + *s + "\" is pushed as a number but is none");
         }
         return parsed;
     }
@@ -136,7 +138,7 @@ void TSWFActionPush::WriteBody(TBitsEngine& engine) {
         engine.WriteByte(info.ValueType);
         switch (info.ValueType) {
             case pushString:
-                engine.WriteString(TextForm(info.Value), true, false);
+                engine.WriteString(TextForm(info.Value), "Push string");
                 break;
             case pushFloat:
                 engine.WriteDWord(std::bit_cast<uint32_t>(static_cast<float>(RealForm(info.Value))));

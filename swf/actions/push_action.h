@@ -19,7 +19,7 @@ struct TPushNull {
 };
 
 // A value to push: nothing (undefined), null, a boolean, an integer, a
-// 32-bit or 64-bit real, or a text of 8-bit characters. The texts
+// 32-bit or 64-bit real, or a UTF-8 text. The texts
 // "FlashVar_null" and "FlashVar_undefined" stand for null and undefined.
 using TPushValue = std::variant<std::monostate, TPushNull, bool, int64_t, float, double, std::string>;
 

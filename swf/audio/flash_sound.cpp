@@ -216,16 +216,16 @@ void TFlashSound::WriteSoundData(TSWFDataObject&, TBitsEngine& engine) {
 uint16_t TFlashSound::BlockSamples(float frameRate) const {
     if (SampleRate == 0) return 0;
     if (!(frameRate > 0.0f) || !std::isfinite(frameRate)) {
-        throw std::invalid_argument("a stream sound needs a frame rate above 0");
+        throw ValueError("a stream sound needs a frame rate above 0");
     }
     const double samples = std::trunc(SampleRate / static_cast<double>(frameRate));
     if (samples < 1.0) {
-        throw std::invalid_argument("at " + std::to_string(frameRate) + " frames per second a " +
+        throw ValueError("at " + std::to_string(frameRate) + " frames per second a " +
                                     std::to_string(SampleRate) + " Hz stream has no whole sample per frame");
     }
     const double limit = Format == soundMP3 ? 65535.0 - MPEGSamplesPerFrame : 65535.0;
     if (samples > limit) {
-        throw std::invalid_argument("at " + std::to_string(frameRate) + " frames per second a " +
+        throw ValueError("at " + std::to_string(frameRate) + " frames per second a " +
                                     std::to_string(SampleRate) +
                                     " Hz stream has more samples per frame than a block can state");
     }

@@ -37,7 +37,7 @@ public:
     void WriteTag(TBitsEngine& engine) override;
 
     // Fills the stream head for the movie's frame rate and starts the stream
-    // over. Throws std::invalid_argument when the rate gives no whole sample
+    // over. Throws ValueError when the rate gives no whole sample
     // per frame, or more than one block's sample count can state.
     void StartStream(TSWFSoundStreamHead& head, float frameRate);
     // Writes the SoundStreamBlock of the next frame; nothing once a stream

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/code_page.h"
+#include "platform/errors.h"
 #include "swf/core/rounding.h"
 
 namespace marblewick {
@@ -95,7 +96,7 @@ namespace {
 int Width(int bits, int sizeFieldBits, const char* record) {
     const int most = (1 << sizeFieldBits) - 1;
     if (bits > most) {
-        throw std::invalid_argument(std::string("a ") + record + " value needs " + std::to_string(bits) +
+        throw ValueError(std::string("a ") + record + " value needs " + std::to_string(bits) +
                                     " bits; its size field states at most " + std::to_string(most));
     }
     return bits;
@@ -178,10 +179,31 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& t) {
     FlushBits(true);
 }
 
-void TBitsEngine::WriteString(const std::string& text, bool addZero, bool utf8) {
-    const std::string bytes = utf8 ? AnsiToUtf8(text) : text;
+std::string TBitsEngine::EncodeString(const std::string& text, const char* field) const {
+    if (SWFVersion >= kFirstUtf8Version) return text;
+    size_t badAt = 0;
+    std::optional<std::string> ansi = Utf8ToAnsiExact(text, &badAt);
+    if (!ansi) {
+        throw ValueError(std::string(field) + ": the text \"" + text.substr(0, 40) + "\" has, at byte " +
+                         std::to_string(badAt) + ", a character that a version-" + std::to_string(SWFVersion) +
+                         " file cannot store (below version 6 text is Windows-1252)");
+    }
+    return std::move(*ansi);
+}
+
+void TBitsEngine::WriteString(const std::string& text, const char* field, bool addZero) {
+    const std::string bytes = EncodeString(text, field);
+    if (addZero && bytes.find('\0') != std::string::npos) {
+        throw ValueError(std::string(field) + ": a zero byte at " + std::to_string(bytes.find('\0')) +
+                         " would end the string there");
+    }
     WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()),
                addZero);
+}
+
+std::string TBitsEngine::DecodeString(std::string bytes) const {
+    if (SWFVersion >= kFirstUtf8Version) return bytes;
+    return AnsiToUtf8(bytes);
 }
 
 void TBitsEngine::WriteBytes(const uint8_t* data, int64_t length, bool addZero) {
@@ -302,7 +324,7 @@ std::string TBitsEngine::ReadString() {
     std::string text;
     for (;;) {
         const uint8_t byte = Stream.ReadU8();
-        if (byte == 0) return text;
+        if (byte == 0) return DecodeString(std::move(text));
         text += static_cast<char>(byte);
     }
 }
@@ -313,7 +335,7 @@ std::string TBitsEngine::ReadFixedString(int length) {
     Stream.ReadExact(bytes.data(), bytes.size());
     const auto zero = bytes.find('\0');
     if (zero != std::string::npos) bytes.resize(zero);
-    return bytes;
+    return DecodeString(std::move(bytes));
 }
 
 // --- free functions --------------------------------------------------------

@@ -65,9 +65,15 @@ struct TSWFColorTransformRec {
     bool operator==(const TSWFColorTransformRec&) const = default;
 };
 
+// The version an engine reads and writes text for when nobody says another:
+// the first whose strings are UTF-8.
+constexpr uint8_t kFirstUtf8Version = 6;
+
 class TBitsEngine {
 public:
-    explicit TBitsEngine(ByteStream& stream) : Stream(stream) {}
+    // version: the file's version, which decides how text is stored.
+    explicit TBitsEngine(ByteStream& stream, uint8_t version = kFirstUtf8Version)
+        : Stream(stream), SWFVersion(version) {}
     TBitsEngine(const TBitsEngine&) = delete;
     TBitsEngine& operator=(const TBitsEngine&) = delete;
 
@@ -84,8 +90,14 @@ public:
     void WriteRect(const TRect& rect);
     void WriteMatrix(const TSWFMatrixRec& matrix);
     void WriteColorTransform(const TSWFColorTransformRec& transform);
-    // With utf8, the text is taken as Windows-1252 and written as UTF-8.
-    void WriteString(const std::string& text, bool addZero = true, bool utf8 = false);
+    // Text is UTF-8 in the library. From version 6 a file stores it as it
+    // stands; below, in Windows-1252, and a character with no byte there is
+    // refused. A zero-terminated string (addZero) may hold no zero byte,
+    // which would end it early. Refusals are ValueError naming the field.
+    void WriteString(const std::string& text, const char* field, bool addZero = true);
+    // The bytes WriteString stores for text (without the zero), for strings
+    // whose length is written before them.
+    std::string EncodeString(const std::string& text, const char* field) const;
     void WriteBytes(const uint8_t* data, int64_t length, bool addZero = false);
 
     // Reading. A read past the end of the stream throws FormatError.
@@ -99,10 +111,17 @@ public:
     TSWFColorTransformRec ReadColorTransform(bool hasAlpha);
     TSWFRGBRec ReadRGB();
     TSWFRGBAValue ReadRGBA();
+    // A zero-terminated string as UTF-8: below version 6 its Windows-1252
+    // bytes are converted, from version 6 its bytes are kept as they are.
     std::string ReadString();
+    // A string of a given length, cut at its first zero, converted as
+    // ReadString converts.
     std::string ReadFixedString(int length);
+    // Stored bytes as UTF-8, as ReadString converts them.
+    std::string DecodeString(std::string bytes) const;
 
     ByteStream& Stream;  // not owned
+    uint8_t SWFVersion;
     uint8_t BitBuffer = 0;
     uint8_t BitCount = 0;
 };

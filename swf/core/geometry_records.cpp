@@ -1,6 +1,11 @@
 #include "swf/core/geometry_records.h"
 
+#include <climits>
+#include <cmath>
+#include <string>
 #include <utility>
+
+#include "platform/errors.h"
 
 namespace marblewick {
 
@@ -159,6 +164,20 @@ void TSWFMatrix::FromRec(const TSWFMatrixRec& rec) {
     RotateSkew0 = rec.RotateSkew0;
     TranslateX = rec.TranslateX;
     TranslateY = rec.TranslateY;
+}
+
+void TSWFMatrix::TranslateBefore(int32_t dx, int32_t dy) {
+    const int64_t a = HasScale ? ScaleX : 65536, d = HasScale ? ScaleY : 65536;
+    const int64_t b = HasRotate ? RotateSkew0 : 0, c = HasRotate ? RotateSkew1 : 0;
+    const auto fixed = [](int64_t product) { return static_cast<int64_t>(std::llround(static_cast<double>(product) / 65536.0)); };
+    const int64_t x = TranslateX + fixed(a * dx + c * dy);
+    const int64_t y = TranslateY + fixed(b * dx + d * dy);
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) {
+        throw ValueError("a matrix translation of (" + std::to_string(x) + ", " + std::to_string(y) +
+                         ") twips is more than a MATRIX can state");
+    }
+    TranslateX = static_cast<int32_t>(x);
+    TranslateY = static_cast<int32_t>(y);
 }
 
 }  // namespace marblewick

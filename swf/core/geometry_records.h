@@ -90,6 +90,9 @@ public:
     void Assign(const TSWFMatrix& source) { *this = source; }
     TSWFMatrixRec ToRec() const;
     void FromRec(const TSWFMatrixRec& rec);
+    // Moves what the matrix maps by (dx, dy) of its own space, in front of
+    // the transform: the translation grows by the scaled and rotated offset.
+    void TranslateBefore(int32_t dx, int32_t dy);
 
     bool HasScale = false;
     bool HasRotate = false;

@@ -47,6 +47,8 @@ void TBasedSWFStream::WriteHeader(ByteStream& stream, int mode) {
 }
 
 void TBasedSWFStream::SaveToStream(ByteStream& output) {
+    // A body never built would leave the file without its End tag.
+    if (Body.Size() == 0) BuildBody();
     FileLength = static_cast<uint32_t>(Body.Size() + HeaderSize());
     Body.Seek(0);
     if (Compressed) {

@@ -25,6 +25,7 @@ public:
 
     // Writes the file to path: to a temporary file beside it first, renamed
     // over path once complete, so a failed save leaves an old file intact.
+    // A body not yet built is built first.
     void SaveToFile(const std::string& path);
     void SaveToStream(ByteStream& output);
     // Mode 0: the whole header; 1: signature, version and file length;

@@ -87,7 +87,6 @@ bool TFlashFont::AddChar(uint16_t code) {
         where->second = std::make_unique<TFlashChar>(code);
         orderValid_ = false;
     }
-    if (WideCodesNeeded && Owner && Owner->Version < 6) Owner->SetVersion(6);
     return added;
 }
 
@@ -205,7 +204,6 @@ void TFlashFont::Assign(const TBasedSWFObject& source) {
 
 void TFlashFont::WriteTag(TBitsEngine& engine) {
     TSWFDefineFont2 tag;
-    tag.SWFVersion = Owner ? Owner->Version : 6;
     tag.FontID = static_cast<uint16_t>(GetCharacterID());
     tag.FontFlagsHasLayout = Layout || (Usage & usageDynamicText);
     tag.FontFlagsShiftJIS = Encoding == 1;

@@ -54,7 +54,8 @@ public:
     TFlashFont();
 
     void Assign(const TBasedSWFObject& source) override;
-    uint8_t RequiredVersion() const override { return 3; }
+    // 6 once a character needs a wide code: its text is UTF-8 in the file.
+    uint8_t RequiredVersion() const override { return WideCodesNeeded ? 6 : 3; }
     void WriteTag(TBitsEngine& engine) override;
 
     // Adds a glyph for a character unless one is there; true when added.

@@ -63,11 +63,11 @@ void TFlashImage::LoadFromBytes(std::span<const uint8_t> bytes) {
 
 void TFlashImage::SetPixels(uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
     if (width == 0 || height == 0 || width > 65535 || height > 65535) {
-        throw std::invalid_argument("a bitmap is 1 to 65535 pixels on a side, not " + std::to_string(width) + "x" +
+        throw ValueError("a bitmap is 1 to 65535 pixels on a side, not " + std::to_string(width) + "x" +
                                     std::to_string(height));
     }
     if (rgba.size() != size_t{width} * height * 4) {
-        throw std::invalid_argument("the pixels do not fill a " + std::to_string(width) + "x" + std::to_string(height) +
+        throw ValueError("the pixels do not fill a " + std::to_string(width) + "x" + std::to_string(height) +
                                     " picture");
     }
     width_ = static_cast<uint16_t>(width);

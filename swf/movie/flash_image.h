@@ -29,7 +29,7 @@ public:
     void LoadFromFile(const std::string& fileName);
     void LoadFromBytes(std::span<const uint8_t> bytes);
     // Pixels given as 8-bit RGBA rows, straight alpha. Throws
-    // std::invalid_argument when the size and the pixels disagree or a side
+    // ValueError when the size and the pixels disagree or a side
     // is 0 or above 65535.
     void SetPixels(uint32_t width, uint32_t height, std::vector<uint8_t> rgba);
 

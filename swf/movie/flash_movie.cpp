@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/errors.h"
+
 #include "swf/audio/flash_sound.h"
 #include "swf/core/rounding.h"
 #include "swf/movie/flash_action_script.h"
@@ -136,11 +138,48 @@ TFlashTextList& TFlashMovie::Texts() {
     return *texts_;
 }
 
+uint8_t TFlashMovie::SettleVersion() {
+    if (!Password.empty()) Protect = true;
+    uint8_t version = std::max<uint8_t>(Version, Compressed ? 6 : 1);
+    if (HasStreamSound && streamSound_) {
+        // The head's own need counts too: uncompressed stream sound is
+        // format 3, which a version-1 sound does not say.
+        TSWFSoundStreamHead2 head;
+        streamSound_->StartStream(head, GetFrameRate());
+        version = std::max({version, streamSound_->RequiredVersion(), head.RequiredVersion()});
+    }
+    if (Protect) {
+        TSWFProtect protect;
+        protect.Password = Password;
+        version = std::max(version, protect.RequiredVersion());
+    }
+    for (const auto& object : Objects) version = std::max(version, object->RequiredVersion());
+    SetVersion(version);
+    return Version;
+}
+
+void TFlashMovie::CheckPlacement(const TFlashPlaceObject& placement, const std::set<const TFlashIDObject*>& written,
+                                 uint16_t frame) const {
+    const TFlashIDObject* character = placement.GetCharacter();
+    if (!character) return;
+    const std::string where = "PlaceObject2 at depth " + std::to_string(placement.GetDepth()) + " in frame " +
+                              std::to_string(frame + 1) + ": character " +
+                              std::to_string(character->GetCharacterID());
+    if (character->Owner && character->Owner != this) {
+        throw UsageError(where + " belongs to another movie, where players cannot find it");
+    }
+    if (!written.count(character)) {
+        throw UsageError(where + " is placed before it is defined; add it to the movie before placing it");
+    }
+}
+
 void TFlashMovie::BuildBody() {
     Body.Clear();
-    uint8_t version = Version;
+    // Every tag is written for the version the file will have: text and
+    // clip events take their form from it.
+    const uint8_t version = SettleVersion();
     uint16_t frames = 0;
-    TBitsEngine engine(Body);
+    TBitsEngine engine(Body, version);
 
     if (HasBackgroundColor) {
         TSWFSetBackgroundColor background;
@@ -151,9 +190,6 @@ void TFlashMovie::BuildBody() {
     if (HasStreamSound && streamSound_) {
         TSWFSoundStreamHead2 head;
         streamSound_->StartStream(head, GetFrameRate());
-        // The head's own need counts too: uncompressed stream sound is
-        // format 3, which a version-1 sound does not say.
-        version = std::max({version, streamSound_->RequiredVersion(), head.RequiredVersion()});
         head.WriteTag(engine);
     }
 
@@ -161,9 +197,10 @@ void TFlashMovie::BuildBody() {
         TSWFProtect protect;
         protect.Password = Password;
         protect.WriteTag(engine);
-        version = std::max(version, protect.RequiredVersion());
     }
 
+    // The characters written so far, which placements may refer to; not owned.
+    std::set<const TFlashIDObject*> written;
     const size_t count = Objects.size();
     for (size_t i = 0; i < count; ++i) {
         if (OnProgress) {
@@ -171,15 +208,21 @@ void TFlashMovie::BuildBody() {
             OnProgress(*this, static_cast<int>(RoundHalfEven(share)));
         }
         TBasedSWFObject& object = *Objects[i];
-        version = std::max(version, object.RequiredVersion());
-        // A placement writes its clip actions for the version reached so far.
-        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(&object)) placement->PlaceObject.SWFVersion = version;
+        if (const auto* placement = dynamic_cast<const TFlashPlaceObject*>(&object)) {
+            CheckPlacement(*placement, written, frames);
+        } else if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&object)) {
+            for (const auto& tag : sprite->Sprite.ControlTags) {
+                if (const auto* inner = dynamic_cast<const TFlashPlaceObject*>(tag.get())) {
+                    CheckPlacement(*inner, written, frames);
+                }
+            }
+        }
         WriteObject(object, engine, frames);
+        if (const auto* character = dynamic_cast<const TFlashIDObject*>(&object)) written.insert(character);
     }
 
     engine.WriteWord(0);  // End
     FrameCount = frames;
-    if (version > Version) SetVersion(version);
 }
 
 void TFlashMovie::WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint16_t& frames) {

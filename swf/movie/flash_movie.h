@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,12 @@ public:
     // The next character ID for a font or text.
     uint16_t TakeCharacterID() { return NextCharacterID++; }
 
+    // Writes every tag for the version the movie's content needs, which it
+    // settles first (Version is raised to it). Throws UsageError for a
+    // placement of a character that is not written before it in this movie.
     void BuildBody() override;
+    // Raises Version to what the content needs and returns it.
+    uint8_t SettleVersion();
 
     bool InsertMode = false;
     bool HasBackgroundColor = false;
@@ -103,7 +109,8 @@ public:
     std::vector<std::unique_ptr<TBasedSWFObject>> Objects;
     ProgressHandler OnProgress;
     // A Protect tag follows the stream-sound head; with a password, it holds
-    // the password's MD5-crypt hash (never the password).
+    // the password's MD5-crypt hash (never the password). A password
+    // switches protection on.
     std::string Password;
     bool Protect = false;
     std::vector<std::unique_ptr<TFlashPlaceVideo>> VideoPlacements;
@@ -111,6 +118,8 @@ public:
 
 private:
     void WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint16_t& frames);
+    void CheckPlacement(const TFlashPlaceObject& placement, const std::set<const TFlashIDObject*>& written,
+                        uint16_t frame) const;
 
     std::unique_ptr<TSWFRGB> backgroundColor_;
     std::unique_ptr<TFlashSound> streamSound_;

@@ -1,5 +1,7 @@
 #include "swf/movie/flash_shape.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -109,10 +111,10 @@ namespace {
 
 std::unique_ptr<TSWFGradientFill> MakeGradient(uint8_t type, const std::vector<TGradientStop>& stops) {
     if (stops.empty() || stops.size() > TSWFGradientFill::kMaxEntries) {
-        throw std::invalid_argument("a gradient takes 1 to 8 stops, not " + std::to_string(stops.size()));
+        throw ValueError("a gradient takes 1 to 8 stops, not " + std::to_string(stops.size()));
     }
     for (size_t i = 1; i < stops.size(); ++i) {
-        if (stops[i].Ratio < stops[i - 1].Ratio) throw std::invalid_argument("gradient stop ratios must rise");
+        if (stops[i].Ratio < stops[i - 1].Ratio) throw ValueError("gradient stop ratios must rise");
     }
     auto fill = std::make_unique<TSWFGradientFill>();
     fill->FillStyleType = type;
@@ -159,7 +161,7 @@ uint16_t TFlashShape::AddRadialGradient(const std::vector<TGradientStop>& stops,
 
 uint16_t TFlashShape::AddBitmapFill(const TFlashImage& image, int32_t left, int32_t top, uint8_t type) {
     if (type < fillRepeatingBitmap || type > fillNonSmoothedClippedBitmap) {
-        throw std::invalid_argument("fill type " + std::to_string(type) + " is not a bitmap fill");
+        throw ValueError("fill type " + std::to_string(type) + " is not a bitmap fill");
     }
     auto fill = std::make_unique<TSWFImageFill>();
     fill->FillStyleType = type;
@@ -175,7 +177,7 @@ uint16_t TFlashShape::AddBitmapFill(const TFlashImage& image, int32_t left, int3
 uint16_t TFlashShape::AddLineStyle(uint16_t width, const TSWFRGBA& color) {
     auto line = std::make_unique<TSWFLineStyle>();
     const int64_t twips = int64_t{width} * UnitFactor();
-    if (twips > 0xFFFF) throw std::invalid_argument("a line of " + std::to_string(twips) + " twips is wider than 65535");
+    if (twips > 0xFFFF) throw ValueError("a line of " + std::to_string(twips) + " twips is wider than 65535");
     line->Width = static_cast<uint16_t>(twips);
     line->Color.Assign(color);
     line->Color.SetHasAlpha(color.A != 255);

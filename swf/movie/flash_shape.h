@@ -44,7 +44,7 @@ public:
     // A gradient across the box (left, top, width, height), turned by angle
     // degrees about its centre: a linear one runs from the box's left edge
     // to its right; a radial one fills the ellipse inside the box. At most
-    // eight stops, with ratios rising: std::invalid_argument otherwise.
+    // eight stops, with ratios rising: ValueError otherwise.
     uint16_t AddLinearGradient(const std::vector<TGradientStop>& stops, int32_t left, int32_t top, int32_t width,
                                int32_t height, double angle = 0);
     uint16_t AddRadialGradient(const std::vector<TGradientStop>& stops, int32_t left, int32_t top, int32_t width,

@@ -45,11 +45,6 @@ void TFlashSprite::ShowFrame(uint16_t count) {
 
 void TFlashSprite::WriteTag(TBitsEngine& engine) {
     Sprite.SpriteID = static_cast<uint16_t>(GetCharacterID());
-    // Clip actions take the layout of the version the movie is written in.
-    const uint8_t version = std::max(Owner ? Owner->Version : uint8_t{0}, Sprite.RequiredVersion());
-    for (auto& object : Sprite.ControlTags) {
-        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(object.get())) placement->PlaceObject.SWFVersion = version;
-    }
     Sprite.WriteTag(engine);
 }
 

@@ -1,6 +1,9 @@
 #include "swf/movie/flash_text.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -43,7 +46,7 @@ TFlashText* TFlashMovie::AddDynamicText(const std::string& variableName, const s
 
 TFlashText::TFlashText(const std::u16string& text, uint32_t color, TFlashFont* font, int32_t left, int32_t top,
                        int32_t right, int32_t bottom) {
-    if (!font) throw std::invalid_argument("a text needs a font");
+    if (!font) throw ValueError("a text needs a font");
     SetFont(font);
     SetWideText(text);
     SetAnsiText(Utf16ToAnsi(text));
@@ -187,7 +190,6 @@ void TFlashText::WriteTag(TBitsEngine& engine) {
 
 void TFlashText::WriteDynamic(TBitsEngine& engine) {
     TSWFDefineEditText tag;
-    tag.SWFVersion = Owner ? Owner->Version : 6;
     tag.CharacterID = static_cast<uint16_t>(GetCharacterID());
     if (AtPoint) {
         tag.Bounds.FromTRect(TRect{X, Y, X, Y});
@@ -226,7 +228,7 @@ void TFlashText::WriteDynamic(TBitsEngine& engine) {
         if (!WideText.empty()) tag.HasText = true, tag.WideInitialText = WideText;
     } else if (!AnsiText.empty()) {
         tag.HasText = true;
-        tag.InitialText = AnsiText;
+        tag.InitialText = AnsiToUtf8(AnsiText);
     }
     tag.WriteTag(engine);
 }
@@ -255,8 +257,18 @@ void TFlashText::WriteStatic(TBitsEngine& engine) {
         if (Align == 2 || Align == 3) shift = -(extent.Width / 2);
         r.Left += shift, r.Right += shift;
     }
+    // Record offsets are 16-bit: a text placed further out than they reach
+    // is laid out from its own corner, and the matrix carries it there.
+    const auto fits16 = [](int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    const int32_t ascent = Font->ScaleToSize(Font->Ascent);
+    int32_t originX = 0, originY = 0;
+    if (!fits16(r.Left) || !fits16(r.Right) || !fits16(int64_t{r.Top} + ascent) || !fits16(r.Bottom)) {
+        originX = r.Left, originY = r.Top;
+        r = TRect{0, 0, r.Right - r.Left, r.Bottom - r.Top};
+    }
     tag->TextBounds.FromTRect(r);
     tag->TextMatrix.Assign(GetMatrix());
+    if (originX || originY) tag->TextMatrix.TranslateBefore(originX, originY);
     tag->GlyphBits = 0;
     tag->AdvanceBits = 0;
 
@@ -278,9 +290,14 @@ void TFlashText::WriteStatic(TBitsEngine& engine) {
                 record->SetFontID(static_cast<uint16_t>(Font->GetCharacterID()));
                 record->GetTextColor().Assign(Color);
                 record->SetTextHeight(Font->Size);
-                record->SetYOffset(Font->ScaleToSize(Font->Ascent) + r.Top);
+                record->SetYOffset(ascent + r.Top);
                 if (r.Left != 0) record->SetXOffset(r.Left);
             } else {
+                if (!fits16(x)) {
+                    throw ValueError("DefineText " + std::to_string(GetCharacterID()) + ", TextRecords[" +
+                                     std::to_string(tag->TextRecords.size() - 1) + "] XOffset: the line reaches " +
+                                     std::to_string(x) + " twips from its start, more than a text record can state");
+                }
                 record->SetXOffset(x);
             }
         }

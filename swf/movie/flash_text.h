@@ -16,7 +16,7 @@ class TFlashFont;
 class TFlashText : public TFlashVisualObject {
 public:
     // Color: red in the lowest byte, alpha in the highest. The rectangle is in
-    // twips. Throws std::invalid_argument without a font.
+    // twips. Throws ValueError without a font.
     TFlashText(const std::u16string& text, uint32_t color, TFlashFont* font, int32_t left, int32_t top,
                int32_t right, int32_t bottom);
 

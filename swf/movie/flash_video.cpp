@@ -1,5 +1,7 @@
 #include "swf/movie/flash_video.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -15,10 +17,10 @@ namespace {
 
 // The audio samples per movie frame, checked to fit what a block can state.
 int32_t SamplesPerMovieFrame(uint32_t rate, float frameRate, int32_t perMP3Frame) {
-    if (!(frameRate > 0.0f)) throw std::invalid_argument("a video's sound needs a frame rate above 0");
+    if (!(frameRate > 0.0f)) throw ValueError("a video's sound needs a frame rate above 0");
     const double samples = RoundHalfEven(rate / static_cast<double>(frameRate));
     if (samples < 1 || samples + 2.0 * perMP3Frame > 65535) {
-        throw std::invalid_argument("at " + std::to_string(frameRate) + " frames per second the video's " +
+        throw ValueError("at " + std::to_string(frameRate) + " frames per second the video's " +
                                     std::to_string(rate) + " Hz sound does not fit stream blocks");
     }
     return static_cast<int32_t>(samples);
@@ -26,14 +28,14 @@ int32_t SamplesPerMovieFrame(uint32_t rate, float frameRate, int32_t perMP3Frame
 
 void CheckSound(const TFLVSource& source) {
     if (!source.HasMP3Audio()) {
-        throw std::invalid_argument(
+        throw ValueError(
             "\"" + source.FileName + "\": its audio is not MP3" +
             (source.AudioFormat == 0xFF ? std::string(" (it has none)") : " (FLV sound format " + std::to_string(source.AudioFormat) + ")") +
             "; SWF stream sound takes MP3 only");
     }
     const uint32_t rate = source.MP3SampleRate();
     if (rate != 11025 && rate != 22050 && rate != 44100) {
-        throw std::invalid_argument("\"" + source.FileName + "\": MP3 audio at " + std::to_string(rate) +
+        throw ValueError("\"" + source.FileName + "\": MP3 audio at " + std::to_string(rate) +
                                     " Hz cannot be stated in SWF (11025, 22050 or 44100 Hz)");
     }
 }
@@ -59,7 +61,7 @@ void TFlashVideo::Assign(const TBasedSWFObject& source) {
 
 void TFlashVideo::WriteTag(TBitsEngine& engine) {
     if (Source->VideoFrameCount() > UINT16_MAX) {
-        throw std::invalid_argument("\"" + Source->FileName + "\" has " + std::to_string(Source->VideoFrameCount()) +
+        throw ValueError("\"" + Source->FileName + "\" has " + std::to_string(Source->VideoFrameCount()) +
                                     " video frames; a SWF video stream holds at most 65535");
     }
     TSWFDefineVideoStream tag;
@@ -73,6 +75,8 @@ void TFlashVideo::WriteTag(TBitsEngine& engine) {
 }
 
 // --- The placement ----------------------------------------------------------------------------
+
+uint8_t TFlashVideo::RequiredVersion() const { return Source ? VideoCodecVersion(Source->CodecID) : 6; }
 
 TFlashPlaceVideo::TFlashPlaceVideo(TFlashVideo* video, uint16_t depth) : TFlashPlaceObject(video, depth) {}
 

@@ -20,7 +20,8 @@ public:
     explicit TFlashVideo(const std::string& fileName);
 
     void Assign(const TBasedSWFObject& source) override;
-    uint8_t RequiredVersion() const override { return 6; }
+    // What the codec of the video needs (VideoCodecVersion).
+    uint8_t RequiredVersion() const override;
     // The DefineVideoStream of the character.
     void WriteTag(TBitsEngine& engine) override;
 
@@ -49,7 +50,7 @@ public:
     // at frame 0 with sound the stream head; then, from StartFrame on, the
     // audio block, the VideoFrame and the placement. Past the video's last
     // frame without Loop only the audio goes on, until it is all carried.
-    // Throws std::invalid_argument when WithSound is set and the FLV audio is
+    // Throws ValueError when WithSound is set and the FLV audio is
     // not MP3 at 11025, 22050 or 44100 Hz.
     void FrameStep(TBitsEngine& engine, uint16_t f);
     // The movie frames it takes to show every video frame once and carry

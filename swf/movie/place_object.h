@@ -17,7 +17,7 @@ public:
     TFlashPlaceObject(TFlashIDObject* character, uint16_t depth);
 
     void Assign(const TBasedSWFObject& source) override;
-    uint8_t RequiredVersion() const override { return PlaceObject.PlaceFlagHasClipActions ? 5 : 3; }
+    uint8_t RequiredVersion() const override { return PlaceObject.RequiredVersion(); }
     void WriteTag(TBitsEngine& engine) override { PlaceObject.WriteTag(engine); }
     uint16_t GetCharacterID() const { return PlaceObject.CharacterID; }
     uint16_t GetDepth() const { return PlaceObject.Depth; }

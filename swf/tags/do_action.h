@@ -22,7 +22,7 @@ public:
     // With ParseActions, into action objects (labels placed where branches
     // land); otherwise the body before the end byte as one raw action.
     void ReadBody(TBitsEngine& engine) override;
-    // Every action, then the end byte. Throws std::invalid_argument for
+    // Every action, then the end byte. Throws ValueError for
     // markers that do not resolve (see WriteActionList).
     void WriteBody(TBitsEngine& engine) override;
 

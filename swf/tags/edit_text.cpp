@@ -28,7 +28,6 @@ void TSWFDefineEditText::Assign(const TBasedSWFObject& source) {
     }
     VariableName = other.VariableName;
     if (other.HasText) InitialText = other.InitialText, WideInitialText = other.WideInitialText;
-    SWFVersion = other.SWFVersion;
 }
 
 void TSWFDefineEditText::WriteBody(TBitsEngine& engine) {
@@ -51,15 +50,11 @@ void TSWFDefineEditText::WriteBody(TBitsEngine& engine) {
         engine.WriteWord(Indent);
         engine.WriteWord(static_cast<uint16_t>(Leading));
     }
-    engine.WriteString(VariableName, true, SWFVersion > 5);
+    engine.WriteString(VariableName, "DefineEditText VariableName");
     if (HasText) {
-        if (!WideInitialText.empty()) {
-            // Proper UTF-8: a surrogate pair is one four-byte sequence.
-            const std::string utf8 = Utf16ToUtf8(WideInitialText);
-            engine.WriteBytes(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int64_t>(utf8.size()), true);
-        } else {
-            engine.WriteString(InitialText, true, !HTML && SWFVersion > 5);
-        }
+        // Proper UTF-8: a surrogate pair is one four-byte sequence.
+        engine.WriteString(WideInitialText.empty() ? InitialText : Utf16ToUtf8(WideInitialText),
+                           "DefineEditText InitialText");
     }
 }
 

@@ -1,6 +1,7 @@
 // DefineEditText: a text field with optional font, colour, maximum length and
-// paragraph layout, a variable name and an initial text (8-bit, or UTF-16
-// written as UTF-8).
+// paragraph layout, a variable name and an initial text (UTF-8, or UTF-16).
+// Its strings are stored as the file's version stores text: UTF-8 from
+// version 6, Windows-1252 below.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
     bool HasTextColor = false;
     bool HTML = false;
     uint16_t Indent = 0;
-    std::string InitialText;  // Windows-1252 bytes; as read, the bytes stored
+    std::string InitialText;  // UTF-8, written as the file's version stores text
     int16_t Leading = 0;
     uint16_t LeftMargin = 0;
     uint16_t MaxLength = 0;
@@ -45,10 +46,9 @@ public:
     bool Password = false;
     bool ReadOnly = false;
     uint16_t RightMargin = 0;
-    int32_t SWFVersion = 0;
     bool UseOutlines = false;
     std::string VariableName;
-    std::u16string WideInitialText;  // written instead of InitialText when not empty
+    std::u16string WideInitialText;  // written instead of InitialText when not empty, as InitialText is
     bool WordWrap = false;
 
 private:

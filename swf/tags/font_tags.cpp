@@ -1,5 +1,6 @@
 #include "swf/tags/font_tags.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace {
 
 void WriteSizedAt(TBitsEngine& engine, uint64_t position, uint64_t value, bool wide) {
     if (value > (wide ? 0xFFFFFFFFu : 0xFFFFu)) {
-        throw std::length_error("font offset " + std::to_string(value) + " does not fit in " +
+        throw ValueError("font offset " + std::to_string(value) + " does not fit in " +
                                 (wide ? "32" : "16") + " bits; set FontFlagsWideOffsets");
     }
     ByteStream& stream = engine.Stream;
@@ -64,11 +65,11 @@ void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bo
                 // A glyph's records index one fill style in 1 bit and no line
                 // style: anything else would be read back as other records.
                 if (change->StateNewStyles) {
-                    throw std::invalid_argument("a glyph cannot carry style arrays: its records have no room for them");
+                    throw ValueError("a glyph cannot carry style arrays: its records have no room for them");
                 }
                 if ((change->StateFillStyle0 && change->Fill0Id > 1) || (change->StateFillStyle1 && change->Fill1Id > 1) ||
                     (change->StateLineStyle && change->LineId > 0 && !selectFill1)) {
-                    throw std::invalid_argument("a glyph selects fill style 0 or 1 and no line style");
+                    throw ValueError("a glyph selects fill style 0 or 1 and no line style");
                 }
                 change->FillBits = 1;
                 change->LineBits = 0;
@@ -139,7 +140,6 @@ void TSWFDefineFont::ReadBody(TBitsEngine& engine) {
 void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
     TSWFDefineFont::Assign(source);
     const auto& other = dynamic_cast<const TSWFDefineFont2&>(source);
-    SWFVersion = other.SWFVersion;
     FontFlagsANSI = other.FontFlagsANSI;
     FontFlagsBold = other.FontFlagsBold;
     FontFlagsHasLayout = other.FontFlagsHasLayout;
@@ -163,6 +163,29 @@ void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
     }
 }
 
+bool TSWFDefineFont2::NeedsWideCodes() const {
+    const auto wide = [](uint16_t code) { return code > 0xFF; };
+    return std::any_of(CodeTable.begin(), CodeTable.end(), wide) ||
+           std::any_of(KerningTable.begin(), KerningTable.end(),
+                       [&](const TSWFKerningRecord& pair) { return wide(pair.Code1) || wide(pair.Code2); });
+}
+
+bool TSWFDefineFont2::NeedsWideOffsets() const {
+    // The last offset, past every glyph, is the largest.
+    const bool written = GlyphShapeTable.empty() && !WrittenGlyphShapes.empty();
+    const size_t glyphs = written ? WrittenGlyphShapes.size() : GlyphShapeTable.size();
+    uint64_t end = 2 * (uint64_t{glyphs} + 1);
+    if (written) {
+        for (const auto& shape : WrittenGlyphShapes) end += shape.size();
+    } else {
+        MemoryStream scratch;
+        TBitsEngine engine(scratch);
+        for (TSWFShapeRecords* glyph : GlyphShapeTable) WriteGlyph(engine, *glyph, true);
+        end += scratch.Size();
+    }
+    return end > 0xFFFF;
+}
+
 void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
     engine.WriteWord(FontID);
     engine.WriteBit(FontFlagsHasLayout);
@@ -174,17 +197,20 @@ void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
     engine.WriteBit(FontFlagsItalic);
     engine.WriteBit(FontFlagsBold);
     engine.WriteByte(LanguageCode);
-    const bool utf8 = SWFVersion > 5;
-    const size_t nameLength = utf8 ? AnsiToUtf8(FontName).size() : FontName.size();
-    engine.WriteByte(static_cast<uint8_t>(nameLength));
-    engine.WriteString(FontName, false, utf8);
+    const std::string name = engine.EncodeString(FontName, "DefineFont2 FontName");
+    if (name.size() > 255) {
+        throw ValueError("DefineFont2 FontName: " + std::to_string(name.size()) +
+                         " bytes, more than its length byte can state (255)");
+    }
+    engine.WriteByte(static_cast<uint8_t>(name.size()));
+    engine.WriteBytes(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int64_t>(name.size()));
     const bool written = GlyphShapeTable.empty() && !WrittenGlyphShapes.empty();
     if (!GlyphShapeTable.empty() && !WrittenGlyphShapes.empty()) {
-        throw std::invalid_argument("DefineFont2 with glyphs both as records and as written shapes");
+        throw ValueError("DefineFont2 with glyphs both as records and as written shapes");
     }
     const size_t glyphs = written ? WrittenGlyphShapes.size() : GlyphShapeTable.size();
     if (CodeTable.size() != glyphs) {
-        throw std::invalid_argument("DefineFont2 with " + std::to_string(glyphs) + " glyphs but " +
+        throw ValueError("DefineFont2 with " + std::to_string(glyphs) + " glyphs but " +
                                     std::to_string(CodeTable.size()) + " codes");
     }
     engine.WriteWord(static_cast<uint16_t>(CodeTable.size()));

@@ -58,6 +58,10 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     std::vector<TSWFKerningRecord>& GetKerningTable() { return KerningTable; }
+    // What the content asks of the flags: codes above 255 need wide codes;
+    // glyphs whose offsets pass 65535 need wide offsets.
+    bool NeedsWideCodes() const;
+    bool NeedsWideOffsets() const;
 
     std::vector<uint16_t> CodeTable;
     std::vector<int16_t> FontAdvanceTable;
@@ -74,17 +78,14 @@ public:
     bool FontFlagsWideOffsets = false;
     std::vector<TSWFKerningRecord> KerningTable;
     int16_t FontLeading = 0;
-    std::string FontName;  // Windows-1252 bytes as held; as read, the bytes stored
+    // UTF-8; written as the file's version stores text, in at most 255 bytes.
+    std::string FontName;
     uint16_t KerningCount = 0;
     uint8_t LanguageCode = 0;
     // Glyphs lent in their written form (each a SHAPE as WriteGlyph writes it
     // for this tag), written in place of GlyphShapeTable, which must be empty
     // then. Not owned: the bytes must outlive every write of the tag.
     std::vector<std::span<const uint8_t>> WrittenGlyphShapes;
-    // The version of the file it is written to: from 6 on the name is
-    // written as UTF-8. 0 (the default) writes the name as held, so a font
-    // read from a file is written back as it was.
-    uint8_t SWFVersion = 0;
 };
 
 }  // namespace marblewick

@@ -27,7 +27,7 @@ void TSWFFrameLabel::ReadBody(TBitsEngine& engine) {
 }
 
 void TSWFFrameLabel::WriteBody(TBitsEngine& engine) {
-    engine.WriteString(Name, true, false);
+    engine.WriteString(Name, "FrameLabel Name");
     if (NamedAnchor) engine.WriteByte(1);
 }
 

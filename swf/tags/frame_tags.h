@@ -27,7 +27,7 @@ public:
     void WriteBody(TBitsEngine& engine) override;
 
     bool NamedAnchor = false;
-    std::string Name;  // Windows-1252 bytes, written as they are
+    std::string Name;  // UTF-8, stored as every string of the file is
 };
 
 // Ends a frame; its body is empty.

@@ -103,9 +103,17 @@ void TSWFPlaceObject2::SetName(const std::string& name) {
     PlaceFlagHasName = !name.empty();
 }
 
+TSWFClipEvents TSWFPlaceObject2::UsedEvents() const {
+    if (!PlaceFlagHasClipActions || !clipActions_) return 0;
+    TSWFClipEvents events = clipActions_->AllEventFlags;
+    for (const auto& record : clipActions_->ClipActionRecords) events |= record->EventFlags;
+    return events;
+}
+
 uint8_t TSWFPlaceObject2::RequiredVersion() const {
     if (!PlaceFlagHasClipActions) return 3;
-    return std::max<uint8_t>(5, SWFVersion);
+    // The events past the first sixteen have flags only in the 32-bit form.
+    return (UsedEvents() & ~TSWFClipEvents{0xFFFF}) ? 6 : 5;
 }
 
 void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
@@ -124,27 +132,27 @@ void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
         engine.WriteColorTransform(rec);
     }
     if (PlaceFlagHasRatio) engine.WriteWord(Ratio);
-    if (PlaceFlagHasName) engine.WriteString(Name, true, false);
+    if (PlaceFlagHasName) engine.WriteString(Name, "PlaceObject2 Name");
     if (PlaceFlagHasClipDepth) engine.WriteWord(ClipDepth);
     if (PlaceFlagHasClipActions) {
-        SWFVersion = std::max(SWFVersion, RequiredVersion());
+        const uint8_t version = engine.SWFVersion;
+        if (version < RequiredVersion()) {
+            throw ValueError("PlaceObject2 at depth " + std::to_string(Depth) +
+                             ": ClipEventFlags hold Construct, KeyPress or DragOut, which a version-" +
+                             std::to_string(version) + " file cannot state (they need version 6)");
+        }
         TSWFClipActions& actions = GetClipActions();
         engine.WriteWord(0);
-        WriteClipEventFlags(engine, actions.AllEventFlags, SWFVersion);
-        for (auto& record : actions.ClipActionRecords) {
-            // Flags that come out as 0 read as the end of the records: every
-            // record after would be lost.
-            const TSWFClipEvents written = SWFVersion >= 6 ? record->EventFlags : record->EventFlags & 0xFFFF;
-            if (written == 0) {
-                throw std::invalid_argument(
-                    "a clip action record without events" +
-                    std::string(record->EventFlags ? " that a version-" + std::to_string(SWFVersion) +
-                                                         " file can state (key press and the events after it need "
-                                                         "version 6)"
-                                                   : "") +
-                    " would end the records");
+        WriteClipEventFlags(engine, actions.AllEventFlags, version);
+        for (size_t i = 0; i < actions.ClipActionRecords.size(); ++i) {
+            const auto& record = actions.ClipActionRecords[i];
+            // Flags of 0 read as the end of the records: every record after
+            // would be lost.
+            if (record->EventFlags == 0) {
+                throw ValueError("PlaceObject2 at depth " + std::to_string(Depth) + ": ClipActionRecords[" +
+                                 std::to_string(i) + "] has no events, which would end the records");
             }
-            WriteClipEventFlags(engine, record->EventFlags, SWFVersion);
+            WriteClipEventFlags(engine, record->EventFlags, version);
             ByteStream& stream = engine.Stream;
             const uint64_t sizeAt = stream.Position();
             engine.WriteDWord(0);
@@ -155,7 +163,7 @@ void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
             engine.WriteDWord(static_cast<uint32_t>(end - sizeAt - 4));
             stream.Seek(end);
         }
-        if (SWFVersion >= 6) {
+        if (version >= 6) {
             engine.WriteDWord(0);
         } else {
             engine.WriteWord(0);
@@ -186,11 +194,11 @@ void TSWFPlaceObject2::ReadBody(TBitsEngine& engine) {
         PlaceFlagHasClipActions = false;  // GetClipActions sets it when it creates them
         TSWFClipActions& actions = GetClipActions();
         engine.ReadWord();
-        actions.AllEventFlags = ReadClipEventFlags(engine, SWFVersion);
+        actions.AllEventFlags = ReadClipEventFlags(engine, engine.SWFVersion);
         // Every record takes at least its flags and size, so the loop ends
         // with the body.
         for (;;) {
-            const TSWFClipEvents events = ReadClipEventFlags(engine, SWFVersion);
+            const TSWFClipEvents events = ReadClipEventFlags(engine, engine.SWFVersion);
             if (events == 0) break;
             auto record = std::make_unique<TSWFClipActionRecord>();
             record->EventFlags = events;
@@ -210,7 +218,7 @@ void TSWFPlaceObject2::ReadBody(TBitsEngine& engine) {
                 // among them ends its list.
                 if (!bytes.empty()) {
                     ReadView view(bytes);
-                    TBitsEngine actionEngine(view);
+                    TBitsEngine actionEngine(view, engine.SWFVersion);
                     ReadActionList(actionEngine, record->Actions, size);
                 }
             } else {
@@ -238,7 +246,6 @@ void TSWFPlaceObject2::Assign(const TBasedSWFObject& source) {
         PlaceFlagHasMatrix = false;
     }
     PlaceFlagMove = other.PlaceFlagMove;
-    SWFVersion = other.SWFVersion;
     if (other.PlaceFlagHasColorTransform && other.colorTransform_) {
         GetColorTransform().FromRec(other.colorTransform_->ToRec());
     } else {

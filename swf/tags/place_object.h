@@ -68,8 +68,10 @@ class TSWFPlaceObject2 : public TSWFObject {
 public:
     TSWFPlaceObject2() : TSWFObject(tagPlaceObject2) {}
     void Assign(const TBasedSWFObject& source) override;
+    // 5 with clip actions, 6 when they use Construct, KeyPress or DragOut.
     uint8_t RequiredVersion() const override;
-    // SWFVersion must hold the file's version: it decides the event flag width.
+    // The engine's version decides the width of the event flags; one that
+    // cannot state the events used is refused (ValueError).
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
 
@@ -83,11 +85,13 @@ public:
     void SetClipDepth(uint16_t depth) { ClipDepth = depth, PlaceFlagHasClipDepth = true; }
     void SetRatio(uint16_t ratio) { Ratio = ratio, PlaceFlagHasRatio = true; }
     void SetName(const std::string& name);
+    // Every event the clip actions handle.
+    TSWFClipEvents UsedEvents() const;
 
     uint16_t CharacterID = 0;
     uint16_t ClipDepth = 0;
     uint16_t Depth = 0;
-    std::string Name;  // 8-bit, written without conversion
+    std::string Name;  // UTF-8, stored as every string of the file is
     bool ParseActions = false;
     bool PlaceFlagHasCharacter = false;
     bool PlaceFlagHasClipActions = false;
@@ -98,7 +102,6 @@ public:
     bool PlaceFlagHasRatio = false;
     bool PlaceFlagMove = false;
     uint16_t Ratio = 0;
-    uint8_t SWFVersion = 3;
 
 private:
     std::unique_ptr<TSWFMatrix> matrix_;

@@ -27,7 +27,7 @@ void TSWFProtect::WriteBody(TBitsEngine& engine) {
     if (!Password.empty()) PasswordHash = MD5Crypt(Password, "");
     if (PasswordHash.empty()) return;
     engine.WriteWord(0);
-    engine.WriteString(PasswordHash, true, false);
+    engine.WriteString(PasswordHash, "Protect PasswordHash");
 }
 
 }  // namespace marblewick

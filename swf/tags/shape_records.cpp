@@ -31,13 +31,13 @@ void WriteStyleCount(TBitsEngine& engine, size_t count, bool extended, const cha
         engine.WriteByte(static_cast<uint8_t>(count));
     } else if (!extended) {
         if (count > 0xFF) {
-            throw std::invalid_argument(std::to_string(count) + " " + what +
+            throw ValueError(std::to_string(count) + " " + what +
                                         " styles; this shape tag holds at most 255");
         }
         engine.WriteByte(0xFF);
     } else {
         if (count > 0xFFFF) {
-            throw std::invalid_argument(std::to_string(count) + " " + what + " styles; a shape holds at most 65535");
+            throw ValueError(std::to_string(count) + " " + what + " styles; a shape holds at most 65535");
         }
         engine.WriteByte(0xFF);
         engine.WriteWord(static_cast<uint16_t>(count));
@@ -197,7 +197,7 @@ int MoveWidth(int32_t dx, int32_t dy) {
         exact = std::max(exact, UnsignedBitCount(bits) + 1);
     }
     if (exact > 31) {
-        throw std::invalid_argument("a move to (" + std::to_string(dx) + ", " + std::to_string(dy) +
+        throw ValueError("a move to (" + std::to_string(dx) + ", " + std::to_string(dy) +
                                     ") needs more than the 31 bits a style change record states");
     }
     return exact;
@@ -224,7 +224,7 @@ int EdgeWidth(std::initializer_list<int32_t> deltas) {
         exact = std::max(exact, UnsignedBitCount(bits) + 1);
     }
     if (exact > 17) {
-        throw std::invalid_argument("an edge delta of " + std::to_string(magnitude) +
+        throw ValueError("an edge delta of " + std::to_string(magnitude) +
                                     " twips needs more than the 17 bits an edge record states");
     }
     return exact;

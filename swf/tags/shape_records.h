@@ -107,7 +107,7 @@ private:
 // The bits of each delta of an edge record: 2 to 17, as its 4-bit field
 // states. Where the usual count asks for more, the exact two's complement
 // width may still fit (-65536 takes 17 bits); beyond that the edge cannot be
-// stated: std::invalid_argument.
+// stated: ValueError.
 int EdgeWidth(std::initializer_list<int32_t> deltas);
 
 enum ShapeRecordKinds : uint8_t { shapeEnd = 0, shapeStyleChange = 1, shapeStraightEdge = 2, shapeCurvedEdge = 3 };
@@ -198,7 +198,7 @@ using TSWFLineStyles = std::vector<std::unique_ptr<TSWFLineStyle>>;
 // The fill and line style arrays of a shape: a count, 0xFF then a 16-bit
 // count when extended counts are allowed (every shape tag but the first),
 // then the styles, with RGBA colours when alpha is set. Writing more styles
-// than the count can state throws std::invalid_argument.
+// than the count can state throws ValueError.
 void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
 void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
 

@@ -76,7 +76,7 @@ void TSWFDefineShape::ReadBody(TBitsEngine& engine) {
 
 void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
     if (const std::string stray = StrayStyleIndex(ShapeRecords, FillStyles.size(), LineStyles.size()); !stray.empty()) {
-        throw std::invalid_argument(stray);
+        throw ValueError(stray);
     }
     engine.WriteWord(ShapeId);
     engine.WriteRect(ShapeBounds.ToRec());

@@ -22,7 +22,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     // The style index widths of the records follow from the style arrays;
     // the shape's colours take the tag's form (RGBA in DefineShape3).
-    // Throws std::invalid_argument for more styles than the tag can hold,
+    // Throws ValueError for more styles than the tag can hold,
     // and for a style index that selects no style.
     void WriteBody(TBitsEngine& engine) override;
 

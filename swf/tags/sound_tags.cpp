@@ -111,7 +111,7 @@ void TSWFSoundInfo::Read(TBitsEngine& engine) {
 
 void TSWFSoundInfo::Write(TBitsEngine& engine) const {
     if (Envelope.size() > 255) {
-        throw std::invalid_argument("a sound envelope holds at most 255 points, not " +
+        throw ValueError("a sound envelope holds at most 255 points, not " +
                                     std::to_string(Envelope.size()));
     }
     const bool envelope = HasEnvelope || !Envelope.empty();

@@ -35,7 +35,6 @@ void TSWFDefineSprite::Assign(const TBasedSWFObject& source) {
     const auto& other = dynamic_cast<const TSWFDefineSprite&>(source);
     SpriteID = other.SpriteID;
     FrameCount = other.FrameCount;
-    SWFVersion = other.SWFVersion;
     ControlTags.clear();
     for (const auto& tag : other.ControlTags) {
         const auto* object = dynamic_cast<const TSWFObject*>(tag.get());
@@ -81,10 +80,10 @@ void TSWFDefineSprite::ReadBody(TBitsEngine& engine) {
         }
         body.resize(header.BodySize);
         if (!body.empty()) engine.Stream.ReadExact(body.data(), body.size());
-        std::unique_ptr<TSWFObject> tag = CreateTagForReading(header.TagID, SWFVersion);
+        std::unique_ptr<TSWFObject> tag = CreateTagForReading(header.TagID);
         if (!tag) tag = std::make_unique<TSWFRawTag>(header.TagID);
         try {
-            ReadTagBody(*tag, body);
+            ReadTagBody(*tag, body, engine.SWFVersion);
         } catch (const FormatError& error) {
             throw FormatError("tag " + std::to_string(header.TagID) + " (" + name + ") at offset " +
                               std::to_string(offset) + " inside the sprite: " + error.Reason());

@@ -35,8 +35,6 @@ public:
     uint16_t FrameCount = 0;
     // Tags read from a file, or the builder's placements and scripts; owned.
     std::vector<std::unique_ptr<TBasedSWFObject>> ControlTags;
-    // The version of the file read: it decides how clip actions read.
-    uint8_t SWFVersion = 3;
 };
 
 // Whether a tag code may stand inside a sprite.

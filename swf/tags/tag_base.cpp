@@ -20,7 +20,7 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
         const uint64_t headerAt = memory->Position();
         const uint8_t room[6] = {};
         memory->Write(room, sizeof room);
-        TBitsEngine bodyEngine(*memory);
+        TBitsEngine bodyEngine(*memory, engine.SWFVersion);
         try {
             WriteBody(bodyEngine);
         } catch (...) {
@@ -37,7 +37,7 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
         return;
     }
     MemoryStream scratch;
-    TBitsEngine bodyEngine(scratch);
+    TBitsEngine bodyEngine(scratch, engine.SWFVersion);
     WriteBody(bodyEngine);
     BodySize = static_cast<uint32_t>(scratch.Size());
     WriteRecordHeader(engine, TagID, BodySize);
@@ -68,7 +68,7 @@ void TSWFDataObject::WriteTag(TBitsEngine& engine) {
         return;
     }
     MemoryStream scratch;
-    TBitsEngine bodyEngine(scratch);
+    TBitsEngine bodyEngine(scratch, engine.SWFVersion);
     fixedPartOnly_ = true;
     try {
         WriteBody(bodyEngine);
@@ -133,7 +133,7 @@ void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize) {
 }
 
 void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize, bool isLong) {
-    if (!isLong && bodySize >= 63) throw std::invalid_argument("a body of 63 bytes or more takes the long header");
+    if (!isLong && bodySize >= 63) throw ValueError("a body of 63 bytes or more takes the long header");
     const uint16_t word = static_cast<uint16_t>(tagID * 64 + (isLong ? 63 : bodySize));
     const uint8_t bytes[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
     engine.Stream.Write(bytes, 2);
@@ -170,9 +170,9 @@ void TSWFRawTag::ReadBody(TBitsEngine& engine) { Body = ReadRemainingBody(engine
 
 void TSWFRawTag::WriteBody(TBitsEngine& engine) { engine.WriteBytes(Body.data(), static_cast<int64_t>(Body.size())); }
 
-uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body) {
+uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body, uint8_t version) {
     ReadView view(body);
-    TBitsEngine engine(view);
+    TBitsEngine engine(view, version);
     tag.BodySize = static_cast<uint32_t>(body.size());
     tag.ReadBody(engine);
     return view.Position();

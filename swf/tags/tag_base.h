@@ -133,7 +133,7 @@ void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize);
 // The form the writer takes for a record: long or short.
 bool TakesLongHeader(uint16_t tagID, uint32_t bodySize);
 // A record header in the form asked for; a body of 63 bytes or more in the
-// short form is refused (std::invalid_argument).
+// short form is refused (ValueError).
 void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize, bool isLong);
 RecordHeader ReadRecordHeader(TBitsEngine& engine);
 
@@ -143,6 +143,7 @@ std::vector<uint8_t> ReadRemainingBody(TBitsEngine& engine);
 
 // Reads a tag body from bytes given in full: sets BodySize, calls ReadBody
 // over a view bounded to the bytes, and returns how many bytes it consumed.
-uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body);
+// version: the file's, which decides how its text is stored.
+uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body, uint8_t version = kFirstUtf8Version);
 
 }  // namespace marblewick

@@ -74,14 +74,10 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
     }
 }
 
-std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code, uint8_t fileVersion) {
+std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code) {
     auto tag = CreateTagByCode(code);
-    if (auto* place = dynamic_cast<TSWFPlaceObject2*>(tag.get())) {
-        place->SWFVersion = fileVersion;
-        place->ParseActions = true;
-    }
+    if (auto* place = dynamic_cast<TSWFPlaceObject2*>(tag.get())) place->ParseActions = true;
     if (auto* script = dynamic_cast<TSWFDoAction*>(tag.get())) script->ParseActions = true;
-    if (auto* sprite = dynamic_cast<TSWFDefineSprite*>(tag.get())) sprite->SWFVersion = fileVersion;
     return tag;
 }
 

@@ -51,12 +51,12 @@ void TSWFTextRecord::WriteToStream(TBitsEngine& engine, int glyphBits, int advan
     // A count or value that does not fit its field would be cut short and
     // read back as something else.
     if (GlyphEntries.size() > 255) {
-        throw std::invalid_argument("a text record of " + std::to_string(GlyphEntries.size()) +
+        throw ValueError("a text record of " + std::to_string(GlyphEntries.size()) +
                                     " glyph entries; a record holds 255 at most");
     }
     for (const TSWFGlyphEntry& entry : GlyphEntries) {
         if (UnsignedBitCount(entry.GlyphIndex) > glyphBits || !FitsSignedBits(entry.GlyphAdvance, advanceBits)) {
-            throw std::invalid_argument("glyph index " + std::to_string(entry.GlyphIndex) + " or advance " +
+            throw ValueError("glyph index " + std::to_string(entry.GlyphIndex) + " or advance " +
                                         std::to_string(entry.GlyphAdvance) + " does not fit GlyphBits " +
                                         std::to_string(glyphBits) + " and AdvanceBits " + std::to_string(advanceBits));
         }
@@ -101,7 +101,7 @@ void TSWFDefineText::WriteBody(TBitsEngine& engine) {
     // Readers accept eight glyph entries per body byte at most (entries of
     // 0 bits cost no data); a body with more would not read back.
     if (entries > (engine.Stream.Position() - start) * 8) {
-        throw std::invalid_argument("a text of " + std::to_string(entries) +
+        throw ValueError("a text of " + std::to_string(entries) +
                                     " glyph entries of 0 bits each: more than its body can carry for a reader");
     }
 }

@@ -22,13 +22,16 @@ public:
     uint16_t StreamID = 0;
 };
 
+// The version a video codec needs: Sorenson H.263 (2) 6, screen video (3) 7,
+// On2 VP6, VP6 with alpha and screen video 2 (4 to 6) 8.
+constexpr uint8_t VideoCodecVersion(uint8_t codec) { return codec <= 2 ? 6 : codec == 3 ? 7 : 8; }
+
 // The video character: its frame count, picture size, smoothing and codec.
 class TSWFDefineVideoStream : public TSWFObject {
 public:
     TSWFDefineVideoStream() : TSWFObject(tagDefineVideoStream) {}
     void Assign(const TBasedSWFObject& source) override;
-    // 6 for Sorenson H.263 and screen video, 8 for the later codecs.
-    uint8_t RequiredVersion() const override { return CodecID <= 3 ? 6 : 8; }
+    uint8_t RequiredVersion() const override { return VideoCodecVersion(CodecID); }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
 

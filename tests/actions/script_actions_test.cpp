@@ -330,18 +330,18 @@ TEST(Markers, WritingRefusesWhatCannotResolve) {
         TSWFActionList list;
         auto& jump = Add<TSWFActionJump>(list);
         InsertMarker(list, 0, jump.Marker, false);
-        EXPECT_THROW(ListBytes(list), std::invalid_argument);
+        EXPECT_THROW(ListBytes(list), ValueError);
     }
     {  // a forward marker in no list
         TSWFActionList list;
         Add<TSWFActionJump>(list).GetMarker()->Backward = false;
         Add<TSWFActionStop>(list);
-        EXPECT_THROW(ListBytes(list), std::invalid_argument);
+        EXPECT_THROW(ListBytes(list), ValueError);
     }
     {  // a backward marker in no list
         TSWFActionList list;
         Add<TSWFActionJump>(list).GetMarker();
-        EXPECT_THROW(ListBytes(list), std::invalid_argument);
+        EXPECT_THROW(ListBytes(list), ValueError);
     }
     {  // one forward marker for two fields
         TSWFActionList list;
@@ -349,14 +349,14 @@ TEST(Markers, WritingRefusesWhatCannotResolve) {
         auto& second = Add<TSWFActionJump>(list);
         TSWFOffsetMarker& marker = InsertMarker(list, 2, first.Marker, false);
         second.Marker.Refer(&marker);
-        EXPECT_THROW(ListBytes(list), std::invalid_argument);
+        EXPECT_THROW(ListBytes(list), ValueError);
     }
     {  // a jump over more than 32767 bytes
         TSWFActionList list;
         auto& jump = Add<TSWFActionJump>(list);
         Add<TSWFActionByteCode>(list).SetData(std::vector<uint8_t>(40000, 0x06));
         InsertMarker(list, 2, jump.Marker, false);
-        EXPECT_THROW(ListBytes(list), std::invalid_argument);
+        EXPECT_THROW(ListBytes(list), ValueError);
     }
 }
 
@@ -400,12 +400,18 @@ TEST(UntrustedActions, ManyBranchesAreLabelledInOnePass) {
     EXPECT_GT(markers, 6000u);
 }
 
-TEST(Navigation, GetUrlWritesItsUrlAsUtf8AndItsTargetAsIs) {
+// The URL is UTF-8 in every version; the target is stored as every string
+// of the file is: Windows-1252 below version 6.
+TEST(Navigation, GetUrlWritesItsUrlAsUtf8InEveryVersion) {
     TSWFActionList list;
     auto& get = Add<TSWFActionGetUrl>(list);
-    get.URL = "\xE9";
-    get.Target = "\xE9";
-    EXPECT_EQ(ListBytes(list), "83 05 00 C3 A9 00 E9 00");
+    get.URL = "\xC3\xA9";
+    get.Target = "\xC3\xA9";
+    const auto bytes = [&](uint8_t version) {
+        return ToHex(test::Written([&](TBitsEngine& e) { WriteActionList(e, list); }, version));
+    };
+    EXPECT_EQ(bytes(6), "83 06 00 C3 A9 00 C3 A9 00");
+    EXPECT_EQ(bytes(5), "83 05 00 C3 A9 00 E9 00");
 }
 
 TEST(Registers, DefineFunction2RefusesARegisterItDoesNotHave) {
@@ -413,7 +419,7 @@ TEST(Registers, DefineFunction2RefusesARegisterItDoesNotHave) {
     auto& f = Add<TSWFActionDefineFunction2>(list);
     f.RegisterCount = 2;
     f.AddParameter("p", 2);
-    EXPECT_THROW(ListBytes(list), std::invalid_argument);
+    EXPECT_THROW(ListBytes(list), ValueError);
 }
 
 }  // namespace

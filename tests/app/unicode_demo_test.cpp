@@ -50,7 +50,7 @@ protected:
         TagRecord record;
         while (walker.Next(record)) {
             movie.codes.push_back(record.Header.TagID);
-            auto tag = CreateTagForReading(record.Header.TagID, movie.image.Version);
+            auto tag = CreateTagForReading(record.Header.TagID);
             if (tag) ReadTagBody(*tag, record.Body);
             movie.tags.push_back(std::move(tag));
         }

@@ -361,10 +361,10 @@ TEST_F(SoundFiles, Mp3BlocksShorterThanAFrameMayBeEmpty) {
 TEST_F(SoundFiles, FrameRatesWithoutAWholeSamplePerBlockAreRefused) {
     TFlashSound sound(Write("a.wav", WaveFile(5512, 1, 8, Counting(100))));
     TSWFSoundStreamHead2 head;
-    EXPECT_THROW(sound.StartStream(head, 0), std::invalid_argument);
-    EXPECT_THROW(sound.StartStream(head, 6000), std::invalid_argument);
+    EXPECT_THROW(sound.StartStream(head, 0), ValueError);
+    EXPECT_THROW(sound.StartStream(head, 6000), ValueError);
     TFlashSound loud(Write("b.wav", WaveFile(44100, 1, 16, Counting(100))));
-    EXPECT_THROW(loud.StartStream(head, 0.5f), std::invalid_argument);  // 88200 samples a block
+    EXPECT_THROW(loud.StartStream(head, 0.5f), ValueError);  // 88200 samples a block
 }
 
 // A copy made with Assign shares the open file and streams on its own.

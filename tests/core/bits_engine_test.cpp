@@ -102,10 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                       e.WriteColorTransform(t);
                   },
                   "69 00 00 00 00"},
-        WriteCase{"EmptyStringWithZero", [](TBitsEngine& e) { e.WriteString("", true); }, "00"},
-        WriteCase{"EmptyStringWithoutZero", [](TBitsEngine& e) { e.WriteString("", false); }, ""},
-        WriteCase{"StringAsAnsiBytes", [](TBitsEngine& e) { e.WriteString("\xE9\x80", true, false); }, "E9 80 00"},
-        WriteCase{"StringAsUtf8", [](TBitsEngine& e) { e.WriteString("\xE9\x80", true, true); },
+        WriteCase{"EmptyStringWithZero", [](TBitsEngine& e) { e.WriteString("", "text", true); }, "00"},
+        WriteCase{"EmptyStringWithoutZero", [](TBitsEngine& e) { e.WriteString("", "text", false); }, ""},
+        WriteCase{"StringBelowVersion6",
+                  [](TBitsEngine& e) {
+                      e.SWFVersion = 5;
+                      e.WriteString("\xC3\xA9\xE2\x82\xAC\xC2\x81", "text");
+                  },
+                  "E9 80 81 00"},
+        WriteCase{"StringFromVersion6", [](TBitsEngine& e) { e.WriteString("\xC3\xA9\xE2\x82\xAC", "text"); },
                   "C3 A9 E2 82 AC 00"},
         WriteCase{"BytesThroughPendingBits",
                   [](TBitsEngine& e) {
@@ -161,6 +166,49 @@ TEST(BitsEngineRead, FixedStringStopsAtZeroButConsumesAll) {
     EXPECT_EQ(stream.Position(), 5u);
 }
 
+// Text the file cannot hold is refused with the field's name, never
+// written as '?' or cut at a zero byte.
+TEST(BitsEngineStrings, RefusedText) {
+    const struct {
+        const char* name;
+        std::string text;
+        uint8_t version;
+    } cases[] = {
+        {"NoWindows1252Byte", "\xE4\xB8\xAD", 5},
+        {"NotUtf8", "caf\xE9", 5},
+        {"ZeroInside", std::string("a\0b", 3), 6},
+        {"ZeroInsideBelow6", std::string("a\0b", 3), 5},
+    };
+    for (const auto& c : cases) {
+        try {
+            Written([&](TBitsEngine& e) { e.WriteString(c.text, "FrameLabel Name"); }, c.version);
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const ValueError& error) {
+            EXPECT_NE(std::string(error.what()).find("FrameLabel Name"), std::string::npos) << error.what();
+        }
+    }
+    // Without its zero the string is measured: a zero byte is data there.
+    EXPECT_EQ(ToHex(Written([](TBitsEngine& e) { e.WriteString(std::string("a\0", 2), "text", false); })), "61 00");
+}
+
+// Below version 6 every byte of Windows-1252 reads as its character, and
+// writes back as the same byte.
+TEST(BitsEngineStrings, Windows1252ReadsAsUtf8AndBack) {
+    std::vector<uint8_t> bytes;
+    for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<uint8_t>(b));
+    bytes.push_back(0);
+    MemoryStream stream(bytes);
+    TBitsEngine reader(stream, 5);
+    const std::string text = reader.ReadString();
+    EXPECT_EQ(text.substr(0, 3), "\x01\x02\x03");
+    EXPECT_NE(text.find("\xE2\x82\xAC"), std::string::npos);  // 80: the euro sign
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { e.WriteString(text, "text"); }, 5)), ToHex(bytes));
+    // From version 6 the bytes are kept as they are.
+    MemoryStream again(bytes);
+    TBitsEngine utf8(again, 6);
+    EXPECT_EQ(utf8.ReadString(), std::string(bytes.begin(), bytes.end() - 1));
+}
+
 TEST(BitsEngineRead, RecordsRoundTrip) {
     const TSWFRectRec rect{-20, 11000, -1, 8000};
     const TSWFMatrixRec matrix = MakeMatrixRec(true, true, 65536, -32768, 100, -200, -1234, 5678);
@@ -175,7 +223,7 @@ TEST(BitsEngineRead, RecordsRoundTrip) {
     writer.WriteColorTransform(cx);
     writer.WriteBits(5, 3);
     writer.FlushBits(true);
-    writer.WriteString("label", true);
+    writer.WriteString("label", "text");
     stream.Seek(0);
     TBitsEngine reader(stream);
     const TRect read = reader.ReadRect();

@@ -129,7 +129,6 @@ void Font(TFlashMovie& movie, Expected& tags, bool font2, bool layout, bool wide
     if (font2) {
         auto f2 = std::make_unique<TSWFDefineFont2>();
         f2->FontName = "Marblewick Test";
-        f2->SWFVersion = movie.Version;
         f2->LanguageCode = 1;
         f2->FontFlagsBold = layout;
         f2->FontFlagsItalic = !layout;

@@ -111,11 +111,11 @@ TEST(FlashShape, TagFollowsWhatTheShapeUses) {
 TEST(FlashShape, GradientsTakeOneToEightRisingStops) {
     TFlashShape shape;
     std::vector<TGradientStop> nine(9, TGradientStop{0, MakeColor(0, 0, 0)});
-    EXPECT_THROW(shape.AddLinearGradient(nine, 0, 0, 10, 10), std::invalid_argument);
-    EXPECT_THROW(shape.AddLinearGradient({}, 0, 0, 10, 10), std::invalid_argument);
+    EXPECT_THROW(shape.AddLinearGradient(nine, 0, 0, 10, 10), ValueError);
+    EXPECT_THROW(shape.AddLinearGradient({}, 0, 0, 10, 10), ValueError);
     EXPECT_THROW(shape.AddRadialGradient({{9, MakeColor(0, 0, 0)}, {3, MakeColor(0, 0, 0)}}, 0, 0, 10, 10),
-                 std::invalid_argument);
-    EXPECT_THROW(shape.AddBitmapFill(TFlashImage(), 0, 0, fillSolid), std::invalid_argument);
+                 ValueError);
+    EXPECT_THROW(shape.AddBitmapFill(TFlashImage(), 0, 0, fillSolid), ValueError);
 }
 
 // The bitmap data as stored, inflated.
@@ -182,9 +182,9 @@ TEST(FlashImage, OpaqueTrueColourHasAReservedByte) {
 
 TEST(FlashImage, RejectsPixelsThatDoNotFitTheSize) {
     TFlashImage image;
-    EXPECT_THROW(image.SetPixels(2, 2, std::vector<uint8_t>(15)), std::invalid_argument);
-    EXPECT_THROW(image.SetPixels(0, 1, {}), std::invalid_argument);
-    EXPECT_THROW(image.SetPixels(65536, 1, std::vector<uint8_t>(65536 * 4)), std::invalid_argument);
+    EXPECT_THROW(image.SetPixels(2, 2, std::vector<uint8_t>(15)), ValueError);
+    EXPECT_THROW(image.SetPixels(0, 1, {}), ValueError);
+    EXPECT_THROW(image.SetPixels(65536, 1, std::vector<uint8_t>(65536 * 4)), ValueError);
     EXPECT_THROW(image.LoadFromBytes(Hex("47 49 46 38 39 61")), FormatError);
 }
 

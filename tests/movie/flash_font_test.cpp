@@ -54,10 +54,11 @@ TEST_F(FontTest, AddCharKeepsOrderWithoutDuplicates) {
     EXPECT_FALSE(font->AddChar('b'));
     EXPECT_EQ(Units(*font), (std::vector<uint16_t>{'a', 'b'}));
     EXPECT_FALSE(font->NeedsWideCodes());
-    EXPECT_EQ(movie.Version, 5);
+    EXPECT_EQ(font->RequiredVersion(), 3);
     EXPECT_TRUE(font->AddChar(0x4E2D));
     EXPECT_TRUE(font->NeedsWideCodes());
-    EXPECT_EQ(movie.Version, 6);
+    EXPECT_EQ(font->RequiredVersion(), 6);
+    EXPECT_EQ(movie.SettleVersion(), 6);
 }
 
 TEST_F(FontTest, AByteAndItsUnicodeAreOneGlyph) {

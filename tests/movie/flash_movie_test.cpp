@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/errors.h"
+#include "swf/actions/navigation_actions.h"
+#include "swf/actions/push_action.h"
+#include "swf/movie/flash_action_script.h"
+#include "swf/movie/flash_shape.h"
+#include "swf/movie/flash_sprite.h"
+#include "swf/movie/place_object.h"
 #include "swf/tags/swf_file_reader.h"
 #include "swf/tags/frame_tags.h"
 #include "test_support.h"
@@ -155,6 +162,99 @@ TEST(FlashMovie, VersionFollowsTheObjects) {
     anchored.AddObject(std::move(label));
     anchored.BuildBody();
     EXPECT_EQ(anchored.Version, 6);
+}
+
+// Every string of the file takes the coding of the version the file ends
+// with, whatever raised it and wherever the string stands: a label and the
+// script that jumps to it agree, and a second build gives the same bytes.
+TEST(FlashMovie, StringsFollowTheSettledVersion) {
+    for (const uint8_t need : {1, 6}) {
+        TFlashMovie movie(0, 0, 100, 100, 1.0f);
+        movie.PendingFrameLabel = "z\xC3\xA9";  // UTF-8, as the API takes text
+        movie.ShowFrame();
+        movie.AddActionScript()->Add<TSWFActionGoToLabel>("z\xC3\xA9");
+        movie.AddObject(std::make_unique<MarkTag>(1, need));  // after both
+        movie.ShowFrame();
+        movie.BuildBody();
+        const std::vector<uint8_t> first = movie.Body.Bytes();
+        EXPECT_EQ(movie.Version, need == 6 ? 6 : 5);
+        const std::string stored = need == 6 ? "7A C3 A9 00" : "7A E9 00";
+        const auto records = test::Records(first);
+        ASSERT_EQ(records[0].tag, tagFrameLabel);
+        EXPECT_EQ(ToHex(records[0].body), stored);
+        ASSERT_EQ(records[2].tag, tagDoAction);
+        EXPECT_NE(ToHex(records[2].body).find(stored), std::string::npos) << ToHex(records[2].body);
+        movie.BuildBody();
+        EXPECT_EQ(movie.Body.Bytes(), first);
+    }
+}
+
+TEST(FlashMovie, StringsAFileCannotHoldAreRefused) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.PendingFrameLabel = "\xE4\xB8\xAD";  // no Windows-1252 byte, in a version-5 file
+    movie.ShowFrame();
+    EXPECT_THROW(movie.BuildBody(), ValueError);
+    movie.SetVersion(6);
+    EXPECT_NO_THROW(movie.BuildBody());
+    movie.AddActionScript()->Add<TSWFActionPush>().AddValue(std::string("a\0b", 3));
+    try {
+        movie.BuildBody();
+        ADD_FAILURE() << "a zero byte inside a string was written";
+    } catch (const ValueError& error) {
+        EXPECT_NE(std::string(error.what()).find("Push"), std::string::npos) << error.what();
+    }
+}
+
+TEST(FlashMovie, SavingBuildsABodyNeverBuilt) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.ShowFrame();
+    MemoryStream out;
+    movie.SaveToStream(out);
+    const SwfFileImage image = ReadSwfFile(out.Bytes());
+    EXPECT_EQ(image.FrameCount, 1);
+    EXPECT_TRUE(image.Notes.empty());
+    EXPECT_EQ(ToHex({out.Bytes().end() - 4, out.Bytes().end()}), "40 00 00 00");  // ShowFrame, End
+}
+
+TEST(FlashMovie, APasswordTurnsProtectionOn) {
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.Password = "secret";
+    movie.BuildBody();
+    EXPECT_TRUE(movie.Protect);
+    EXPECT_EQ(BodyCodes(movie), (std::vector<uint16_t>{tagProtect, tagEnd}));
+}
+
+// Players resolve a placed character among those defined before it in the
+// same file: anything else is refused, naming the depth and the character.
+TEST(FlashMovie, PlacementsOfCharactersNotWrittenBeforeAreRefused) {
+    TFlashMovie other(0, 0, 100, 100, 1.0f);
+    TFlashShape* foreign = other.AddShape();
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.PlaceObject(foreign, 3);
+    movie.ShowFrame();
+    EXPECT_THROW(movie.BuildBody(), UsageError);
+
+    TFlashMovie later(0, 0, 100, 100, 1.0f);
+    TFlashShape* shape = later.AddShape();
+    shape->SetFill(shape->AddSolidFill(TSWFRGBA{}));
+    shape->Rectangle(0, 0, 10, 10);
+    later.Objects.insert(later.Objects.begin(), std::make_unique<TFlashPlaceObject>(shape, 7));  // before it
+    later.ShowFrame();
+    try {
+        later.BuildBody();
+        ADD_FAILURE() << "a placement before its character was written";
+    } catch (const UsageError& error) {
+        const std::string what = error.what();
+        EXPECT_NE(what.find("depth 7"), std::string::npos) << what;
+        EXPECT_NE(what.find("character 1"), std::string::npos) << what;
+    }
+
+    TFlashMovie sprites(0, 0, 100, 100, 1.0f);
+    TFlashSprite* clip = sprites.AddSprite();
+    TFlashShape* inner = sprites.AddShape();  // after the sprite that uses it
+    clip->PlaceObject(inner, 1);
+    clip->ShowFrame();
+    EXPECT_THROW(sprites.BuildBody(), UsageError);
 }
 
 TEST(FlashMovie, CharacterIDsCountFromOne) {

@@ -1,6 +1,10 @@
 #include "swf/movie/flash_text.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include "platform/errors.h"
 
 #include "swf/movie/flash_font.h"
 #include "swf/movie/flash_movie.h"
@@ -33,13 +37,13 @@ TEST_F(TextTest, DynamicTextCarriesTheRightForm) {
     auto tag = ReadBack(*plain);
     auto& field = dynamic_cast<TSWFDefineEditText&>(*tag);
     EXPECT_EQ(field.VariableName, "first");
-    EXPECT_EQ(field.InitialText, "caf\xE9");  // version 5: the 8-bit form
+    EXPECT_EQ(field.InitialText, "caf\xC3\xA9");
     EXPECT_EQ(field.FontID, 1);
     EXPECT_EQ(field.FontHeight, 300);
     EXPECT_TRUE(field.HasTextColor);
 
     TFlashText* wide = movie.AddDynamicText("second", u"\u4E2D", 0xFF000000, font, 10, 10, 490, 240);
-    EXPECT_EQ(movie.Version, 6);
+    EXPECT_EQ(movie.SettleVersion(), 6);
     auto wideTag = ReadBack(*wide);
     EXPECT_EQ(dynamic_cast<TSWFDefineEditText&>(*wideTag).InitialText, "\xE4\xB8\xAD");
     // Now the font needs wide codes, so the first text writes its UTF-16 form too.
@@ -101,6 +105,48 @@ TEST_F(TextTest, LongStaticTextGoesOnInFurtherRecords) {
     EXPECT_FALSE(written.TextRecords[1]->HasFont);
 }
 
+// An auto-size field needs version 6: its text is UTF-8 in the file that
+// says version 6, whatever version the movie held when it began, and a
+// second build writes the same bytes.
+TEST_F(TextTest, AutoSizeTextIsWrittenForTheVersionItRaises) {
+    TFlashText* text = movie.AddDynamicText("v", u"caf\u00E9", 0xFF000000, font, 0, 0, 2000, 400);
+    text->AutoSize = true;
+    movie.ShowFrame();
+    movie.BuildBody();
+    EXPECT_EQ(movie.Version, 6);
+    const std::vector<uint8_t> first = movie.Body.Bytes();
+    const auto records = test::Records(first);
+    const auto field = std::find_if(records.begin(), records.end(),
+                                    [](const test::Record& r) { return r.tag == tagDefineEditText; });
+    ASSERT_NE(field, records.end());
+    TSWFDefineEditText read;
+    ReadTagBody(read, field->body, movie.Version);
+    EXPECT_EQ(read.InitialText, "caf\xC3\xA9");
+    EXPECT_NE(test::ToHex(field->body).find("63 61 66 C3 A9 00"), std::string::npos);
+    movie.BuildBody();
+    EXPECT_EQ(movie.Body.Bytes(), first);
+}
+
+// Record offsets are 16-bit: a text placed past 32767 twips is carried
+// there by its matrix, its records staying in range.
+TEST_F(TextTest, StaticTextFarOnTheStage) {
+    movie.SetPixelUnits(true);
+    TFlashText* far = movie.AddText(u"AB", 0xFF000000, font, 1700, 900, 1900, 1000);
+    auto tag = ReadBack(*far);
+    auto& text = dynamic_cast<TSWFDefineText&>(*tag);
+    EXPECT_EQ(text.TextMatrix.TranslateX, 1700 * 20);
+    EXPECT_EQ(text.TextMatrix.TranslateY, 900 * 20);
+    EXPECT_EQ(text.TextBounds.ToRec(), (TSWFRectRec{0, 200 * 20, 0, 100 * 20}));
+    ASSERT_EQ(text.TextRecords.size(), 1u);
+    EXPECT_EQ(text.TextRecords[0]->YOffset, font->ScaleToSize(font->Ascent));
+    EXPECT_FALSE(text.TextRecords[0]->HasXOffset);
+    // Near the origin nothing moves into the matrix.
+    TFlashText* near = movie.AddText(u"AB", 0xFF000000, font, 10, 10, 100, 100);
+    auto nearTag = ReadBack(*near);
+    EXPECT_EQ(dynamic_cast<TSWFDefineText&>(*nearTag).TextMatrix.TranslateX, 0);
+    EXPECT_EQ(dynamic_cast<TSWFDefineText&>(*nearTag).TextRecords[0]->XOffset, 200);
+}
+
 TEST_F(TextTest, AtPointBoundsFollowTheAlignment) {
     TFlashText* text = movie.AddText(u"Wide", 0xFF000000, font, 0, 0, 0, 0);
     text->AtPoint = true;
@@ -127,7 +173,7 @@ TEST_F(TextTest, SettersAndUnits) {
     EXPECT_TRUE(font->Layout);
     text->SetHTML(true);
     EXPECT_TRUE(text->IsDynamic());
-    EXPECT_THROW(movie.AddText(u"x", 0, nullptr, 0, 0, 1, 1), std::invalid_argument);
+    EXPECT_THROW(movie.AddText(u"x", 0, nullptr, 0, 0, 1, 1), ValueError);
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ TEST_F(VideoFiles, ScreenVideoPacketsKeepTheirFrameType) {
     ASSERT_EQ(frames[1][0].tag, tagVideoFrame);
     EXPECT_EQ(frames[0][1].body[4], 0x13);  // key frame
     EXPECT_EQ(frames[1][0].body[4], 0x23);  // inter frame
+    EXPECT_EQ(movie.Version, 7);  // screen video needs version 7
 }
 
 TEST_F(VideoFiles, HostileFilesAreFormatErrors) {
@@ -269,7 +270,7 @@ TEST_F(VideoFiles, SoundThatIsNotMp3IsRefused) {
     TFlashPlaceVideo* place = movie.PlaceVideo(movie.AddVideo(Write(flv.Get())), 1);
     place->WithSound = true;
     movie.ShowFrame();
-    EXPECT_THROW(movie.BuildBody(), std::invalid_argument);
+    EXPECT_THROW(movie.BuildBody(), ValueError);
 }
 
 TEST_F(VideoFiles, DefineVideoStreamDescribesTheStream) {

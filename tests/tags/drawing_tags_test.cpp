@@ -147,7 +147,7 @@ TEST(ShapeStyleCounts, ExtendedOnlyFromDefineShape2) {
     }
     auto tooMany = std::make_unique<TSWFDefineShape>();
     for (int i = 0; i < 256; ++i) tooMany->FillStyles.push_back(std::make_unique<TSWFColorFill>());
-    EXPECT_THROW(Written([&](TBitsEngine& e) { tooMany->WriteBody(e); }), std::invalid_argument);
+    EXPECT_THROW(Written([&](TBitsEngine& e) { tooMany->WriteBody(e); }), ValueError);
 }
 
 TEST(ShapeTags, NonSmoothedBitmapFillsNeedVersion8) {
@@ -189,7 +189,7 @@ TEST(ShapeTags, MovesUseTheWholeWidthTheirFieldStates) {
         move->DeltaX = x;
         shape.ShapeRecords.push_back(std::move(move));
         if (x == 1 << 30) {
-            EXPECT_THROW(Written([&](TBitsEngine& e) { shape.WriteBody(e); }), std::invalid_argument);
+            EXPECT_THROW(Written([&](TBitsEngine& e) { shape.WriteBody(e); }), ValueError);
             continue;
         }
         const auto body = Written([&](TBitsEngine& e) { shape.WriteBody(e); });
@@ -218,7 +218,7 @@ TEST(ShapeTags, MalformedBodiesThrow) {
     }
     auto unwritable = OneEdgeShape(std::make_unique<TSWFDefineShape>(), Rgba(1, 2, 3, 255));
     unwritable->FillStyles.clear();
-    EXPECT_THROW(Written([&](TBitsEngine& e) { unwritable->WriteBody(e); }), std::invalid_argument);
+    EXPECT_THROW(Written([&](TBitsEngine& e) { unwritable->WriteBody(e); }), ValueError);
     // Fill style type 0x20 is not one the format defines.
     TSWFDefineShape shape;
     EXPECT_THROW(ReadTagBody(shape, Hex("01 00  00  01 20")), FormatError);

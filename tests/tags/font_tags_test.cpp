@@ -73,8 +73,7 @@ TEST(DefineFont, MalformedOffsetsAreRejected) {
 TSWFDefineFont2 LayoutFont() {
     TSWFDefineFont2 font;
     font.FontID = 9;
-    font.FontName = "Caf\xE9";
-    font.SWFVersion = 6;
+    font.FontName = "Caf\xC3\xA9";
     font.LanguageCode = 1;
     font.FontFlagsBold = true;
     font.FontFlagsHasLayout = true;
@@ -105,7 +104,7 @@ TEST(DefineFont2, LayoutRoundTrip) {
     EXPECT_EQ(read.KerningCount, 1);
     EXPECT_EQ(read.KerningTable[0].Adjustment, -40);
     EXPECT_EQ(read.FontBoundsTable[0].ToRec(), (TSWFRectRec{0, 500, -700, 10}));
-    EXPECT_EQ(read.FontName, "Caf\xC3\xA9");  // the bytes as stored
+    EXPECT_EQ(read.FontName, "Caf\xC3\xA9");
     EXPECT_EQ(ToHex(Body(read)), ToHex(body));  // and written back as they were
     TSWFDefineFont2 copy;
     copy.Assign(font);
@@ -123,11 +122,47 @@ TEST(DefineFont2, NoGlyphsNoLayout) {
 
 TEST(DefineFont2, NameLengthByVersion) {
     TSWFDefineFont2 font;
-    font.FontName = "\xE9t\xE9";
-    font.SWFVersion = 5;
-    EXPECT_EQ(Body(font)[4], 3);
-    font.SWFVersion = 6;
-    EXPECT_EQ(Body(font)[4], 5);
+    font.FontName = "\xC3\xA9t\xC3\xA9";
+    EXPECT_EQ(Written([&](TBitsEngine& e) { font.WriteBody(e); }, 5)[4], 3);
+    EXPECT_EQ(Written([&](TBitsEngine& e) { font.WriteBody(e); }, 6)[4], 5);
+}
+
+// The name's length is one byte: a longer name is refused, not cut.
+TEST(DefineFont2, NameOfMoreThan255BytesIsRefused) {
+    TSWFDefineFont2 font;
+    font.FontName = std::string(255, 'n');
+    EXPECT_NO_THROW(Body(font));
+    font.FontName += "\xC3\xA9";  // 257 bytes as UTF-8, 256 in Windows-1252
+    for (const uint8_t version : {5, 6}) {
+        try {
+            Written([&](TBitsEngine& e) { font.WriteBody(e); }, version);
+            ADD_FAILURE() << "a name of more than 255 bytes was written";
+        } catch (const ValueError& error) {
+            EXPECT_NE(std::string(error.what()).find("FontName"), std::string::npos) << error.what();
+        }
+    }
+}
+
+// The flags the content calls for are computed from it.
+TEST(DefineFont2, WideFlagsFollowTheContent) {
+    TSWFDefineFont2 font = LayoutFont();
+    EXPECT_TRUE(font.NeedsWideCodes());
+    EXPECT_FALSE(font.NeedsWideOffsets());
+    font.CodeTable = {0x41, 0x42};
+    font.KerningTable[0].Code2 = 0x42;
+    EXPECT_FALSE(font.NeedsWideCodes());
+    // About 70 KB of glyphs: past what 16-bit offsets reach.
+    TSWFDefineFont2 large;
+    for (int i = 0; i < 2000; ++i) {
+        TSWFShapeRecords& glyph = large.AddGlyph();
+        for (int j = 0; j < 8; ++j) SquareGlyph(glyph, false);
+        large.CodeTable.push_back(static_cast<uint16_t>(i));
+    }
+    EXPECT_TRUE(large.NeedsWideOffsets());
+    large.FontFlagsWideOffsets = false;
+    EXPECT_THROW(Body(large), ValueError);
+    large.FontFlagsWideOffsets = true;
+    EXPECT_NO_THROW(Body(large));
 }
 
 TEST(DefineFont2, WideOffsetsAndNarrowCodes) {
@@ -169,7 +204,7 @@ TEST(DefineFont2, OffsetsBeyondSixteenBitsNeedWideOffsets) {
         for (int i = 0; i < 20000; ++i) glyph.push_back(std::make_unique<TSWFStraightEdgeRecord>(30000, -30000));
         font.CodeTable.push_back(static_cast<uint16_t>(65 + g));
     }
-    EXPECT_THROW(Body(font), std::length_error);
+    EXPECT_THROW(Body(font), ValueError);
     font.FontFlagsWideOffsets = true;
     const auto body = Body(font);
     TSWFDefineFont2 read;
@@ -180,7 +215,7 @@ TEST(DefineFont2, OffsetsBeyondSixteenBitsNeedWideOffsets) {
 TEST(DefineFont2, MismatchedCodesAndGlyphsIsRefused) {
     TSWFDefineFont2 font;
     font.AddGlyph();
-    EXPECT_THROW(Body(font), std::invalid_argument);
+    EXPECT_THROW(Body(font), ValueError);
 }
 
 TEST(DefineFont2, MalformedOffsetsAreRejected) {

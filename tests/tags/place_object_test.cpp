@@ -6,6 +6,7 @@
 #include "swf/actions/byte_code_action.h"
 #include "swf/actions/simple_actions.h"
 #include "swf/movie/flash_movie.h"
+#include "swf/movie/flash_sprite.h"
 #include "swf/movie/place_object.h"
 #include "test_support.h"
 
@@ -16,7 +17,9 @@ using test::Hex;
 using test::ToHex;
 using test::Written;
 
-std::string Body(TSWFPlaceObject2& tag) { return ToHex(Written([&](TBitsEngine& e) { tag.WriteBody(e); })); }
+std::string Body(TSWFPlaceObject2& tag, uint8_t version = 6) {
+    return ToHex(Written([&](TBitsEngine& e) { tag.WriteBody(e); }, version));
+}
 
 TSWFPlaceObject2 Placed(uint16_t character, uint16_t depth) {
     TSWFPlaceObject2 tag;
@@ -54,39 +57,53 @@ TEST(PlaceObject2, PlainPlacementsAndFlags) {
     named.SetName("");
     EXPECT_FALSE(named.PlaceFlagHasName);
     EXPECT_EQ(tag.RequiredVersion(), 3);
-    tag.SWFVersion = 8;
-    EXPECT_EQ(tag.RequiredVersion(), 3);
 }
 
-TSWFPlaceObject2 WithStopOnEnterFrame(uint8_t version) {
+TSWFPlaceObject2 WithStopOnEnterFrame() {
     TSWFPlaceObject2 tag = Placed(2, 1);
-    tag.SWFVersion = version;
     tag.GetClipActions().AddRecord(ClipEventEnterFrame, 0).Actions.push_back(std::make_unique<TSWFActionStop>());
     return tag;
 }
 
 TEST(PlaceObject2, ClipActionsByVersion) {
-    auto v6 = WithStopOnEnterFrame(6);
-    EXPECT_EQ(Body(v6), ToHex(Hex("82 01 00 02 00 00 00 02 00 00 00 02 00 00 00 01 00 00 00 07 00 00 00 00")));
-    auto v5 = WithStopOnEnterFrame(5);
-    EXPECT_EQ(Body(v5), ToHex(Hex("82 01 00 02 00 00 00 02 00 02 00 01 00 00 00 07 00 00")));
-    EXPECT_EQ(v5.RequiredVersion(), 5);
-    auto v3 = WithStopOnEnterFrame(3);
-    EXPECT_EQ(Body(v3), Body(v5));
-    EXPECT_EQ(v3.SWFVersion, 5);
+    auto tag = WithStopOnEnterFrame();
+    EXPECT_EQ(Body(tag, 6), ToHex(Hex("82 01 00 02 00 00 00 02 00 00 00 02 00 00 00 01 00 00 00 07 00 00 00 00")));
+    EXPECT_EQ(Body(tag, 5), ToHex(Hex("82 01 00 02 00 00 00 02 00 02 00 01 00 00 00 07 00 00")));
+    EXPECT_EQ(tag.RequiredVersion(), 5);
+}
+
+// Construct, KeyPress and DragOut have flags only in the 32-bit form of
+// version 6: a placement using one asks for version 6, and a version-5 file
+// refuses it, alone or beside an event it could state.
+TEST(PlaceObject2, EventsOfVersion6) {
+    for (const TSWFClipEvents event : {ClipEventConstruct, ClipEventKeyPress, ClipEventDragOut}) {
+        for (const bool mixed : {false, true}) {
+            TSWFPlaceObject2 tag = Placed(2, 1);
+            TSWFClipActionRecord& record = tag.GetClipActions().AddRecord(event | (mixed ? TSWFClipEvents{ClipEventLoad} : TSWFClipEvents{0}), 0);
+            if (event == ClipEventKeyPress) record.SetKeyCode(150);
+            record.Actions.push_back(std::make_unique<TSWFActionStop>());
+            EXPECT_EQ(tag.RequiredVersion(), 6) << event;
+            EXPECT_THROW(Body(tag, 5), ValueError) << event << " mixed " << mixed;
+            // At version 6 it reads back whole.
+            const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); }, 6);
+            TSWFPlaceObject2 read;
+            read.ParseActions = true;
+            EXPECT_EQ(ReadTagBody(read, body, 6), body.size());
+            ASSERT_EQ(read.ClipActions()->ClipActionRecords.size(), 1u);
+            EXPECT_EQ(read.ClipActions()->ClipActionRecords[0]->EventFlags, record.EventFlags);
+        }
+    }
 }
 
 TEST(PlaceObject2, KeyPressAndEmptyClipActions) {
     TSWFPlaceObject2 tag;
-    tag.SWFVersion = 6;
     tag.GetClipActions().AddRecord(0, 13).Actions.push_back(std::make_unique<TSWFActionStop>());
     const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
     // flags, depth, reserved, all events {KeyPress}, the record, end flag
     EXPECT_EQ(ToHex(body), ToHex(Hex("80 00 00 00 00 00 00 02 00 00 00 02 00 02 00 00 00 0D 07 00 00 00 00")));
     TSWFPlaceObject2 read;
-    read.SWFVersion = 6;
     read.ParseActions = true;
-    EXPECT_EQ(ReadTagBody(read, body), body.size());
+    EXPECT_EQ(ReadTagBody(read, body, 6), body.size());
     ASSERT_EQ(read.ClipActions()->ClipActionRecords.size(), 1u);
     const auto& record = *read.ClipActions()->ClipActionRecords[0];
     EXPECT_EQ(record.KeyCode, 13);
@@ -99,13 +116,12 @@ TEST(PlaceObject2, KeyPressAndEmptyClipActions) {
     EXPECT_TRUE(actions.AllEventFlags & ClipEventKeyPress);
 
     TSWFPlaceObject2 empty;
-    empty.SWFVersion = 6;
     empty.GetClipActions();
     EXPECT_EQ(Body(empty), ToHex(Hex("80 00 00  00 00  00 00 00 00  00 00 00 00")));
 }
 
 TEST(PlaceObject2, ReadingRawAndParsedHandlers) {
-    auto tag = WithStopOnEnterFrame(6);
+    auto tag = WithStopOnEnterFrame();
     tag.GetMatrix().FromRec(MakeMatrixRec(true, false, 65536, 65536, 0, 0, 200, -40));
     tag.GetColorTransform().SetAlphaMult(128);
     tag.SetName("clip");
@@ -113,9 +129,8 @@ TEST(PlaceObject2, ReadingRawAndParsedHandlers) {
     const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
     for (const bool parse : {false, true}) {
         TSWFPlaceObject2 read;
-        read.SWFVersion = 6;
         read.ParseActions = parse;
-        EXPECT_EQ(ReadTagBody(read, body), body.size());
+        EXPECT_EQ(ReadTagBody(read, body, 6), body.size());
         EXPECT_EQ(read.Name, "clip");
         EXPECT_EQ(read.ClipDepth, 9);
         EXPECT_EQ(read.ColorTransform()->AlphaMult, 128);
@@ -131,9 +146,8 @@ TEST(PlaceObject2, ReadingRawAndParsedHandlers) {
     // end byte is consumed and not written again.
     const auto other = Hex("82 01 00 02 00 00 00 02 00 00 00 02 00 00 00 02 00 00 00 07 00 00 00 00 00");
     TSWFPlaceObject2 read;
-    read.SWFVersion = 6;
     read.ParseActions = true;
-    ReadTagBody(read, other);
+    ReadTagBody(read, other, 6);
     EXPECT_EQ(read.ClipActions()->ClipActionRecords[0]->Actions.size(), 1u);
 }
 
@@ -156,24 +170,47 @@ TEST(PlaceObject2, MalformedBodies) {
     };
     for (const char* bytes : cases) {
         TSWFPlaceObject2 read;
-        read.SWFVersion = 5;
         read.ParseActions = true;
         const auto body = Hex(bytes);
-        EXPECT_THROW(ReadTagBody(read, body), FormatError) << bytes;
+        EXPECT_THROW(ReadTagBody(read, body, 5), FormatError) << bytes;
     }
 }
 
-TEST(PlaceObject2, MovieHandsTheRunningVersionToPlacements) {
+// The clip events of a placement take the width of the file's version, the
+// version the movie settles before writing.
+TEST(PlaceObject2, MovieWritesPlacementsForItsVersion) {
+    for (const TSWFClipEvents event : {ClipEventLoad, ClipEventConstruct}) {
+        TFlashMovie movie(0, 0, 100, 100, 12.0f);
+        TFlashPlaceObject* placement = movie.PlaceObject(nullptr, 1);
+        placement->PlaceObject.GetClipActions().AddRecord(event, 0).Actions.push_back(
+            std::make_unique<TSWFActionStop>());
+        EXPECT_EQ(placement->RequiredVersion(), event == ClipEventLoad ? 5 : 6);
+        movie.ShowFrame();
+        movie.BuildBody();
+        EXPECT_EQ(movie.Version, event == ClipEventLoad ? 5 : 6);
+        EXPECT_EQ(movie.NextCharacterID, 1);  // a placement takes no character ID
+        // The body reads back at the file's version: the record's events come
+        // back as they were given.
+        const auto records = test::Records(movie.Body.Bytes());
+        TSWFPlaceObject2 read;
+        read.ParseActions = true;
+        EXPECT_EQ(ReadTagBody(read, records[0].body, movie.Version), records[0].body.size());
+        EXPECT_EQ(read.ClipActions()->ClipActionRecords[0]->EventFlags, event);
+    }
+}
+
+// A sprite holding a placement with a version-6 event asks the same.
+TEST(PlaceObject2, SpriteAsksWhatItsPlacementsNeed) {
     TFlashMovie movie(0, 0, 100, 100, 12.0f);
-    movie.SetVersion(6);
-    TFlashPlaceObject* placement = movie.PlaceObject(nullptr, 1);
-    placement->PlaceObject.GetClipActions().AddRecord(ClipEventLoad, 0);
-    EXPECT_EQ(placement->RequiredVersion(), 5);
+    TFlashSprite* sprite = movie.AddSprite();
+    TFlashPlaceObject* inner = sprite->PlaceObject(nullptr, 1);
+    inner->PlaceObject.GetClipActions().AddRecord(ClipEventDragOut | ClipEventLoad, 0);
+    sprite->ShowFrame();
+    EXPECT_EQ(sprite->RequiredVersion(), 6);
+    movie.PlaceObject(sprite, 1);
     movie.ShowFrame();
     movie.BuildBody();
-    EXPECT_EQ(placement->PlaceObject.SWFVersion, 6);
     EXPECT_EQ(movie.Version, 6);
-    EXPECT_EQ(movie.NextCharacterID, 1);  // a placement takes no character ID
 }
 
 }  // namespace

@@ -263,7 +263,7 @@ TEST(SoundTags, AnnouncedDataLengthIsKept) {
 TEST(SoundTags, EnvelopeOfMoreThan255PointsIsRefused) {
     TSWFStartSound start(1);
     start.SoundInfo.Envelope.resize(256);
-    EXPECT_THROW(Written([&](TBitsEngine& e) { start.WriteTag(e); }), std::invalid_argument);
+    EXPECT_THROW(Written([&](TBitsEngine& e) { start.WriteTag(e); }), ValueError);
 }
 
 }  // namespace

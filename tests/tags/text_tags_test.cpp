@@ -124,23 +124,31 @@ TEST(DefineEditText, InitialTextForms) {
         const char* text;
     } cases[] = {
         {u"\u4E2D", "", 6, false, true, "E4 B8 AD 00"},
-        {u"\u4E2D", "", 5, true, true, "E4 B8 AD 00"},
+        {u"\u4E2D", "", 5, true, true, nullptr},  // no Windows-1252 byte: refused
         {u"\u00E9A", "", 6, false, true, "C3 A9 41 00"},
+        {u"\u00E9A", "", 5, false, true, "E9 41 00"},
         {u"\U0001F600", "", 6, false, true, "F0 9F 98 80 00"},  // one four-byte sequence
         {std::u16string(1, char16_t(0xD83D)), "", 6, false, true, "EF BF BD 00"},  // a lone surrogate
         {u"\u4E2D", "", 6, false, false, ""},
-        {u"", "caf\xE9", 6, false, true, "63 61 66 C3 A9 00"},
-        {u"", "caf\xE9", 6, true, true, "63 61 66 E9 00"},
-        {u"", "caf\xE9", 5, false, true, "63 61 66 E9 00"},
+        {u"", "caf\xC3\xA9", 6, false, true, "63 61 66 C3 A9 00"},
+        {u"", "caf\xC3\xA9", 6, true, true, "63 61 66 C3 A9 00"},
+        {u"", "caf\xC3\xA9", 5, false, true, "63 61 66 E9 00"},
+        {u"", "\xE2\x82\xAC", 5, true, true, "80 00"},  // the euro sign's Windows-1252 byte
+        {u"", "a\xE4\xB8\xAD", 5, false, true, nullptr},
+        {u"", std::string("a\0b", 3), 6, false, true, nullptr},  // a zero would end the text
     };
     for (const auto& c : cases) {
         TSWFDefineEditText tag;
         tag.WideInitialText = c.wide;
         tag.InitialText = c.ansi;
-        tag.SWFVersion = c.version;
         tag.HTML = c.html;
         tag.HasText = c.hasText;
-        const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
+        const auto write = [&](TBitsEngine& e) { tag.WriteBody(e); };
+        if (!c.text) {
+            EXPECT_THROW(Written(write, static_cast<uint8_t>(c.version)), ValueError) << c.ansi;
+            continue;
+        }
+        const auto body = Written(write, static_cast<uint8_t>(c.version));
         // CharacterID, an empty RECT, two flag bytes, an empty variable name.
         EXPECT_EQ(ToHex({body.begin() + 6, body.end()}), ToHex(Hex(c.text)));
     }
@@ -148,11 +156,13 @@ TEST(DefineEditText, InitialTextForms) {
 
 TEST(DefineEditText, VariableNameByVersion) {
     TSWFDefineEditText tag;
-    tag.VariableName = "v\xE9";
-    tag.SWFVersion = 6;
-    EXPECT_EQ(EditBody(tag).substr(15), "76 C3 A9 00");
-    tag.SWFVersion = 5;
-    EXPECT_EQ(EditBody(tag).substr(15), "76 E9 00");
+    tag.VariableName = "v\xC3\xA9";
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { tag.WriteBody(e); }, 6)).substr(15), "76 C3 A9 00");
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { tag.WriteBody(e); }, 5)).substr(15), "76 E9 00");
+    TSWFDefineEditText read;
+    const auto stored = Written([&](TBitsEngine& e) { tag.WriteBody(e); }, 5);
+    ReadTagBody(read, stored, 5);
+    EXPECT_EQ(read.VariableName, "v\xC3\xA9");  // read back as UTF-8
 }
 
 TEST(DefineEditText, EveryFieldRoundTrips) {
@@ -167,11 +177,9 @@ TEST(DefineEditText, EveryFieldRoundTrips) {
     tag.HasLayout = true, tag.Align = 2, tag.LeftMargin = 10, tag.RightMargin = 20, tag.Indent = 30, tag.Leading = -4;
     tag.VariableName = "textedit";
     tag.InitialText = "<p>hi</p>";
-    tag.SWFVersion = 6;
     const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
     TSWFDefineEditText read;
     EXPECT_EQ(ReadTagBody(read, body), body.size());
-    read.SWFVersion = 6;
     EXPECT_EQ(read.Leading, -4);
     EXPECT_EQ(read.TextColor()->A, 4);
     EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { read.WriteBody(e); })), ToHex(body));

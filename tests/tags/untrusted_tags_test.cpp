@@ -41,28 +41,34 @@ TEST(UntrustedTags, TextRecordsOfZeroBitEntriesAreBounded) {
 TEST(UntrustedTags, LongClipActionHandlersAreReadWhole) {
     TSWFPlaceObject2 place;
     place.Depth = 1;
-    place.SWFVersion = 6;
     auto& record = place.GetClipActions().AddRecord(ClipEventEnterFrame, 0);
     for (int i = 0; i < 70000; ++i) record.Actions.push_back(std::make_unique<TSWFActionPlay>());
     const auto body = Written([&](TBitsEngine& e) { place.WriteBody(e); });
     TSWFPlaceObject2 read;
-    read.SWFVersion = 6;
     read.ParseActions = true;
-    ReadTagBody(read, body);
+    ReadTagBody(read, body, 6);
     ASSERT_TRUE(read.ClipActions());
     EXPECT_EQ(read.ClipActions()->ClipActionRecords[0]->Actions.size(), 70000u);
 }
 
-// A font read from a file and written again keeps its name's bytes.
+// A font read from a file and written again keeps its name's bytes, at
+// either coding of text; so do bytes that are not UTF-8 in a version-6 file.
 TEST(UntrustedTags, FontNamesSurviveARoundTrip) {
+    for (const uint8_t version : {5, 6}) {
+        TSWFDefineFont2 font;
+        font.FontName = "Caf\xC3\xA9";
+        const auto stored = Written([&](TBitsEngine& e) { font.WriteBody(e); }, version);
+        TSWFDefineFont2 read;  // as a reader makes it
+        ReadTagBody(read, stored, version);
+        EXPECT_EQ(read.FontName, "Caf\xC3\xA9");
+        EXPECT_EQ(Written([&](TBitsEngine& e) { read.WriteBody(e); }, version), stored);
+    }
     TSWFDefineFont2 font;
-    font.FontName = "Caf\xE9";  // written as UTF-8 to a version-6 file
-    font.SWFVersion = 6;
-    const auto stored = Written([&](TBitsEngine& e) { font.WriteBody(e); });
-    TSWFDefineFont2 read;  // as a reader makes it
-    ReadTagBody(read, stored);
-    EXPECT_EQ(read.SWFVersion, 0);
-    EXPECT_EQ(Written([&](TBitsEngine& e) { read.WriteBody(e); }), stored);
+    font.FontName = "Caf\xE9";  // another tool's Windows-1252 name in a version-6 file
+    const auto stored = Written([&](TBitsEngine& e) { font.WriteBody(e); }, 6);
+    TSWFDefineFont2 read;
+    ReadTagBody(read, stored, 6);
+    EXPECT_EQ(Written([&](TBitsEngine& e) { read.WriteBody(e); }, 6), stored);
 }
 
 // Glyphs that share one offset (an empty glyph used twice) are read; an
@@ -91,36 +97,34 @@ TEST(UntrustedTags, SharedGlyphOffsets) {
 TEST(UntrustedTags, WritersRefuseWhatCannotBeReadBack) {
     {  // a key press of key code 0 leaves no event: the record would end the list
         TSWFPlaceObject2 place;
-        place.SWFVersion = 6;
         place.GetClipActions().AddRecord(ClipEventKeyPress, 0);
-        EXPECT_THROW(Written([&](TBitsEngine& e) { place.WriteBody(e); }), std::invalid_argument);
+        EXPECT_THROW(Written([&](TBitsEngine& e) { place.WriteBody(e); }), ValueError);
     }
     {  // a key press in a version-5 file, whose flags have no room for it
         TSWFPlaceObject2 place;
-        place.SWFVersion = 5;
         place.GetClipActions().AddRecord(ClipEventKeyPress, 65);
-        EXPECT_THROW(Written([&](TBitsEngine& e) { place.WriteBody(e); }), std::invalid_argument);
+        EXPECT_THROW(Written([&](TBitsEngine& e) { place.WriteBody(e); }, 5), ValueError);
     }
     {  // a colour-transform term of -16384 needs 16 bits; the size field states 15
         TSWFColorTransformRec transform;
         transform.HasAdd = true;
         transform.RedAdd = -16384;
-        EXPECT_THROW(Written([&](TBitsEngine& e) { e.WriteColorTransform(transform); }), std::invalid_argument);
+        EXPECT_THROW(Written([&](TBitsEngine& e) { e.WriteColorTransform(transform); }), ValueError);
         transform.RedAdd = -16383;
         EXPECT_NO_THROW(Written([&](TBitsEngine& e) { e.WriteColorTransform(transform); }));
     }
     {  // RECT and MATRIX values of -2^30
         const TSWFRectRec rect{-(1 << 30), 0, 0, 0};
-        EXPECT_THROW(Written([&](TBitsEngine& e) { e.WriteRect(rect); }), std::invalid_argument);
+        EXPECT_THROW(Written([&](TBitsEngine& e) { e.WriteRect(rect); }), ValueError);
         const TSWFMatrixRec matrix = MakeMatrixRec(false, false, 0, 0, 0, 0, -(1 << 30), 0);
-        EXPECT_THROW(Written([&](TBitsEngine& e) { e.WriteMatrix(matrix); }), std::invalid_argument);
+        EXPECT_THROW(Written([&](TBitsEngine& e) { e.WriteMatrix(matrix); }), ValueError);
     }
     {  // style arrays inside a glyph
         TSWFDefineFont font;
         auto change = std::make_unique<TSWFStyleChangeRecord>();
         change->GetFillStyles();
         font.AddGlyph().push_back(std::move(change));
-        EXPECT_THROW(Written([&](TBitsEngine& e) { font.WriteBody(e); }), std::invalid_argument);
+        EXPECT_THROW(Written([&](TBitsEngine& e) { font.WriteBody(e); }), ValueError);
     }
 }
 
