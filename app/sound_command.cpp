@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "platform/errors.h"
-#include "swf/audio/flash_sound.h"
+#include "swf/movie/flash_sound.h"
 #include "swf/movie/flash_movie.h"
 
 namespace marblewick {

@@ -22,21 +22,21 @@ int main(int argc, char** argv) {
         font->Name = "DejaVu Sans";
         font->Size = 600;  // twips
         font->DeviceFont = false;  // glyph outlines go into the movie
-        TFlashText* label = movie.AddText(u"Marblewick", 0xFF1F4E79, font, 0, 0, 4000, 1000);
+        // Dark blue: colours are stated with MakeRGBA (red, green, blue, alpha).
+        TFlashText* label = movie.AddText(u"Marblewick", MakeRGBA(0x1F, 0x4E, 0x79, 0xFF), font, 0, 0, 4000, 1000);
 
         // Frame 1 places the label; frames 2 to 6 move it 1000 twips right.
         for (int frame = 0; frame < 6; ++frame) {
             TFlashPlaceObject* place = movie.PlaceObject(frame == 0 ? label : nullptr, 1);
             place->SetMove(frame > 0);
-            place->PlaceObject.GetMatrix().TranslateX = 500 + 1000 * frame;
-            place->PlaceObject.GetMatrix().TranslateY = 1500;
+            place->MoveTo(500 + 1000 * frame, 1500);  // twips: the movie is not in pixel units
             if (frame == 0) movie.PendingFrameLabel = "start";
             movie.ShowFrame();
         }
         movie.BuildBody();
         movie.SaveToFile(argv[1]);
         std::cout << "wrote " << argv[1] << ": " << movie.FrameCount << " frames\n";
-    } catch (const StreamError& error) {
+    } catch (const Error& error) {
         std::cerr << "moving_label: " << error.what() << "\n";
         return 1;
     }

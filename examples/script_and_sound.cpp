@@ -39,10 +39,7 @@ int main(int argc, char** argv) {
         movie.BuildBody();
         movie.SaveToFile(argv[2]);
         std::cout << "wrote " << argv[2] << ": " << movie.FrameCount << " frames\n";
-    } catch (const FormatError& error) {
-        std::cerr << "script_and_sound: " << error.what() << "\n";
-        return 1;
-    } catch (const StreamError& error) {
+    } catch (const Error& error) {
         std::cerr << "script_and_sound: " << error.what() << "\n";
         return 1;
     }

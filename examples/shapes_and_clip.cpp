@@ -59,17 +59,13 @@ int main(int argc, char** argv) {
             spinner->ShowFrame();
         }
         TFlashPlaceObject* clip = movie.PlaceObject(spinner, 3);
-        clip->PlaceObject.GetMatrix().TranslateX = 280 * 20;  // placements are in twips
-        clip->PlaceObject.GetMatrix().TranslateY = 150 * 20;
+        clip->MoveTo(280, 150);  // pixels, as the movie's units are
 
         movie.ShowFrame();
         movie.BuildBody();
         movie.SaveToFile(argv[1]);
         std::cout << "wrote " << argv[1] << ": version " << int(movie.Version) << "\n";
-    } catch (const StreamError& error) {
-        std::cerr << "shapes_and_clip: " << error.what() << "\n";
-        return 1;
-    } catch (const ValueError& error) {
+    } catch (const Error& error) {
         std::cerr << "shapes_and_clip: " << error.what() << "\n";
         return 1;
     }

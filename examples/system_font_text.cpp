@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TFlashMovie movie(0, 0, 500, 250, 12.0f);
-        movie.SetPixelUnits(true);  // coordinates below in pixels
+        TFlashMovie movie(0, 0, 10000, 5000, 12.0f);  // the frame is always in twips: 500 x 250 pixels
+        movie.SetPixelUnits(true);  // the text's rectangle below is in pixels
         movie.SetCompressed(true);
 
         TFlashFont* font = movie.AddFont();
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         font->Size = 360;  // twips: 18 pixels
         font->DeviceFont = false;
         font->SetLayout(true);
-        TFlashText* field = movie.AddDynamicText("greeting", u"Grüße, Привет, Γειά σου!", 0xFF000000, font, 10, 10,
+        TFlashText* field = movie.AddDynamicText("greeting", u"Grüße, Привет, Γειά σου!", MakeRGBA(0, 0, 0, 255), font, 10, 10,
                                                  490, 240);
         field->Multiline = true;
         field->WordWrap = true;
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         movie.BuildBody();
         movie.SaveToFile(argv[1]);
         std::cout << "wrote " << argv[1] << ": " << font->CharCount() << " glyphs\n";
-    } catch (const StreamError& error) {
+    } catch (const Error& error) {
         std::cerr << "system_font_text: " << error.what() << "\n";
         return 1;
     }

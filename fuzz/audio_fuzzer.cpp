@@ -8,7 +8,7 @@
 #include "app/probe_command.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
-#include "swf/audio/flash_sound.h"
+#include "swf/movie/flash_sound.h"
 
 using namespace marblewick;
 

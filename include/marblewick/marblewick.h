@@ -40,7 +40,6 @@
 #include "swf/actions/push_action.h"
 #include "swf/actions/simple_actions.h"
 
-#include "swf/audio/flash_sound.h"
 #include "swf/audio/id3_tags.h"
 #include "swf/audio/mpeg_audio.h"
 #include "swf/audio/wave_reader.h"
@@ -51,6 +50,7 @@
 #include "swf/movie/flash_movie.h"
 #include "swf/movie/flash_object.h"
 #include "swf/movie/flash_shape.h"
+#include "swf/movie/flash_sound.h"
 #include "swf/movie/flash_sprite.h"
 #include "swf/movie/flash_text.h"
 #include "swf/movie/flash_video.h"

@@ -4,7 +4,7 @@
 
 #include "platform/errors.h"
 
-#include "swf/audio/flash_sound.h"
+#include "swf/movie/flash_sound.h"
 #include "swf/core/rounding.h"
 #include "swf/movie/flash_action_script.h"
 #include "swf/movie/flash_image.h"

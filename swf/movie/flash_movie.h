@@ -32,6 +32,15 @@ public:
     // Called before each object is written with the share done, 1..100.
     using ProgressHandler = std::function<void(TFlashMovie& movie, int percent)>;
 
+    // Units: the frame rectangle, matrices, a font's Size and Bounds() are
+    // always twips (1/20 pixel). Shapes and their edges, line widths, text
+    // rectangles and the positions of MoveTo follow the unit mode: pixels
+    // after SetPixelUnits(true), twips otherwise.
+    //
+    // Colours: a uint32_t colour is a TSWFRGBAValue, stated with
+    // MakeRGBA(red, green, blue, alpha); red is its lowest byte, so
+    // 0xFF1F4E79 is not the 0xAARRGGBB of other tools.
+    //
     // The frame rectangle is in twips whatever the unit mode.
     TFlashMovie(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax, float frameRate);
     ~TFlashMovie() override;
@@ -41,7 +50,8 @@ public:
     TBasedSWFObject* AddObject(std::unique_ptr<TBasedSWFObject> object);
     // A new embedded font with the next character ID, owned by the movie.
     TFlashFont* AddFont();
-    // A static text over a font, in the rectangle (pixels in pixel-unit mode).
+    // A static text over a font, in the rectangle (pixels in pixel-unit
+    // mode); color from MakeRGBA.
     TFlashText* AddText(const std::u16string& text, uint32_t color, TFlashFont* font, int32_t left, int32_t top,
                         int32_t right, int32_t bottom);
     // A text field bound to a variable.

@@ -1,5 +1,7 @@
 #include "swf/tags/place_object.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
@@ -211,6 +213,52 @@ TEST(PlaceObject2, SpriteAsksWhatItsPlacementsNeed) {
     movie.ShowFrame();
     movie.BuildBody();
     EXPECT_EQ(movie.Version, 6);
+}
+
+// MoveTo, ScaleTo and RotateTo state _x, _y, _xscale, _yscale and
+// _rotation: the matrix scales, then rotates (clockwise on screen), then
+// moves, whatever order the calls come in.
+TEST(FlashPlaceObject, MoveScaleAndRotateComposeAsAScriptStatesThem) {
+    TFlashMovie movie(0, 0, 8000, 6000, 12.0f);
+    movie.SetPixelUnits(true);
+    const auto check = [](const TSWFMatrix& m, bool hasScale, int32_t a, int32_t d, bool hasRotate, int32_t b,
+                          int32_t c, int32_t tx, int32_t ty) {
+        EXPECT_EQ(m.HasScale, hasScale);
+        if (hasScale) {
+            EXPECT_EQ(m.ScaleX, a);
+            EXPECT_EQ(m.ScaleY, d);
+        }
+        EXPECT_EQ(m.HasRotate, hasRotate);
+        if (hasRotate) {
+            EXPECT_EQ(m.RotateSkew0, b);
+            EXPECT_EQ(m.RotateSkew1, c);
+        }
+        EXPECT_EQ(m.TranslateX, tx);
+        EXPECT_EQ(m.TranslateY, ty);
+    };
+    TFlashPlaceObject* moved = movie.PlaceObject(nullptr, 1);
+    moved->MoveTo(10, 20.5);  // pixels
+    check(*moved->PlaceObject.Matrix(), false, 0, 0, false, 0, 0, 200, 410);
+
+    TFlashPlaceObject* one = movie.PlaceObject(nullptr, 2);
+    one->ScaleTo(2, 0.5);
+    one->RotateTo(90);
+    one->MoveTo(1, 2);
+    TFlashPlaceObject* other = movie.PlaceObject(nullptr, 3);
+    other->MoveTo(1, 2);
+    other->RotateTo(90);
+    other->ScaleTo(2, 0.5);
+    // (1, 0) goes to (0, 2): down on screen, a quarter turn clockwise.
+    check(*one->PlaceObject.Matrix(), true, 0, 0, true, 131072, -32768, 20, 40);
+    check(*other->PlaceObject.Matrix(), true, 0, 0, true, 131072, -32768, 20, 40);
+
+    TFlashPlaceObject* turned = movie.PlaceObject(nullptr, 4);
+    turned->RotateTo(-45);
+    const int32_t half = static_cast<int32_t>(std::lround(65536 * std::sqrt(0.5)));
+    check(*turned->PlaceObject.Matrix(), true, half, half, true, -half, half, 0, 0);
+
+    TFlashPlaceObject* huge = movie.PlaceObject(nullptr, 5);
+    EXPECT_THROW(huge->ScaleTo(1e6, 1), ValueError);
 }
 
 }  // namespace

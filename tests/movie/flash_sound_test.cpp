@@ -1,4 +1,4 @@
-#include "swf/audio/flash_sound.h"
+#include "swf/movie/flash_sound.h"
 
 #include <gtest/gtest.h>
 
