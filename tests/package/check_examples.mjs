@@ -25,6 +25,30 @@ const tags = (file) => {
 };
 const count = (names, name) => names.filter((n) => n === name).length;
 
+// The stage is the size the example means, and everything placed on the
+// main timeline lies on it: the bounds of each placed character, moved by
+// its placement's translation.
+function checkStage(what, movie, widthPixels, heightPixels) {
+  const stage = movie.header.frameSize;
+  check(`${what} stage`, stage.xMin === 0 && stage.yMin === 0 && stage.xMax === widthPixels * 20 &&
+        stage.yMax === heightPixels * 20, JSON.stringify(stage));
+  const bounds = new Map();
+  const atDepth = new Map();
+  for (const tag of movie.tags) {
+    if (tag.bounds && tag.id !== undefined) bounds.set(tag.id, tag.bounds);
+    if (TagType[tag.type] !== "PlaceObject") continue;
+    const id = tag.characterId !== undefined ? tag.characterId : atDepth.get(tag.depth);
+    atDepth.set(tag.depth, id);
+    const box = bounds.get(id);
+    if (!box) continue;
+    const x = tag.matrix ? tag.matrix.translateX : 0;
+    const y = tag.matrix ? tag.matrix.translateY : 0;
+    check(`${what} character ${id} at depth ${tag.depth} on the stage`,
+          box.xMin + x >= stage.xMin && box.xMax + x <= stage.xMax && box.yMin + y >= stage.yMin && box.yMax + y <= stage.yMax,
+          JSON.stringify({ box, x, y, stage }));
+  }
+}
+
 {
   const file = join(work, "moving_label.swf");
   run("moving_label", [file]);
@@ -36,6 +60,10 @@ const count = (names, name) => names.filter((n) => n === name).length;
   check("moving_label label", label && label.name === "start");
   const moves = movie.tags.filter((tag) => TagType[tag.type] === "PlaceObject").map((tag) => tag.matrix && tag.matrix.translateX);
   check("moving_label moves", JSON.stringify(moves) === JSON.stringify([500, 1500, 2500, 3500, 4500, 5500]), JSON.stringify(moves));
+  checkStage("moving_label", movie, 550, 200);
+  const text = movie.tags.find((tag) => TagType[tag.type] === "DefineText");
+  const color = text && text.records[0].color;
+  check("moving_label dark blue", color && color.r === 0x1f && color.g === 0x4e && color.b === 0x79, JSON.stringify(color));
 }
 {
   const file = join(work, "system_font_text.swf");
@@ -46,6 +74,7 @@ const count = (names, name) => names.filter((n) => n === name).length;
         JSON.stringify(names));
   const font = movie.tags.find((tag) => TagType[tag.type] === "DefineFont");
   check("system_font_text glyphs", font && font.glyphs && font.glyphs.length > 15, JSON.stringify(font && font.fontName));
+  checkStage("system_font_text", movie, 500, 250);
 }
 {
   const sound = join(work, "tone.wav");
@@ -57,6 +86,7 @@ const count = (names, name) => names.filter((n) => n === name).length;
   check("script_and_sound blocks", count(names, "SoundStreamBlock") === movie.header.frameCount && movie.header.frameCount >= 6,
         `${count(names, "SoundStreamBlock")} blocks, ${movie.header.frameCount} frames`);
   check("script_and_sound script", names.includes("DoAction"), JSON.stringify(names));
+  checkStage("script_and_sound", movie, 550, 400);
 }
 
 {
@@ -74,6 +104,7 @@ const count = (names, name) => names.filter((n) => n === name).length;
   const clip = movie.tags.find((tag) => TagType[tag.type] === "DefineSprite");
   check("shapes_and_clip clip", clip && clip.frameCount === 3 &&
         clip.tags.filter((tag) => TagType[tag.type] === "ShowFrame").length === 3, JSON.stringify(clip && clip.frameCount));
+  checkStage("shapes_and_clip", movie, 400, 300);
 }
 
 if (failures) process.exit(1);
