@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/json_text.h"
-#include "swf/actions/action_record.h"
+#include <marblewick/swf/actions/action_record.h>
 
 namespace marblewick {
 

@@ -7,12 +7,12 @@
 
 #include "app/field_visitor.h"
 #include "app/record_fields.h"
-#include "platform/errors.h"
-#include "platform/file_stream.h"
-#include "swf/core/bits_engine.h"
-#include "swf/core/zlib_streams.h"
-#include "swf/tags/sound_tags.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/tags/sound_tags.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/unicode_demo.h"
-#include "platform/file_stream.h"
+#include <marblewick/platform/file_stream.h>
 
 namespace marblewick {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

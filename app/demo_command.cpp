@@ -6,7 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/unicode_demo.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

@@ -6,11 +6,11 @@
 #include "app/field_visitor.h"
 #include "app/record_fields.h"
 #include "app/tag_fields.h"
-#include "platform/errors.h"
-#include "platform/file_stream.h"
-#include "swf/tags/swf_file_reader.h"
-#include "swf/tags/sound_tags.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/tags/swf_file_reader.h>
+#include <marblewick/swf/tags/sound_tags.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick {
 namespace {

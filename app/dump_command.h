@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/json_text.h"
-#include "platform/byte_stream.h"
+#include <marblewick/platform/byte_stream.h>
 
 namespace marblewick {
 

@@ -1,9 +1,9 @@
 #include "app/example_command.h"
 
 #include "app/command_line.h"
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/frame_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/frame_tags.h>
 
 namespace marblewick {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/field_visitor.h"
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 #include <algorithm>
 #include <array>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/json_text.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

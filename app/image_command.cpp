@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "app/command_line.h"
-#include "platform/errors.h"
-#include "swf/movie/flash_image.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_shape.h"
-#include "swf/movie/place_object.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_image.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_shape.h>
+#include <marblewick/swf/movie/place_object.h>
 
 namespace marblewick {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <sys/stat.h>
 
-#include "platform/errors.h"
-#include "platform/file_stream.h"
-#include "swf/audio/id3_tags.h"
-#include "swf/audio/mpeg_audio.h"
-#include "swf/audio/wave_reader.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/audio/id3_tags.h>
+#include <marblewick/swf/audio/mpeg_audio.h>
+#include <marblewick/swf/audio/wave_reader.h>
 
 namespace marblewick {
 namespace {

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/errors.h"
-#include "swf/tags/bitmap_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/bitmap_tags.h>
 #include "platform/code_page.h"
-#include "swf/tags/do_action.h"
-#include "swf/tags/edit_text.h"
-#include "swf/tags/font_tags.h"
-#include "swf/tags/frame_tags.h"
-#include "swf/tags/text_tags.h"
-#include "swf/tags/place_object.h"
-#include "swf/tags/protect.h"
-#include "swf/tags/sound_tags.h"
-#include "swf/tags/video_tags.h"
-#include "swf/tags/shape_tags.h"
-#include "swf/tags/sprite_tags.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/swf/tags/do_action.h>
+#include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/font_tags.h>
+#include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/text_tags.h>
+#include <marblewick/swf/tags/place_object.h>
+#include <marblewick/swf/tags/protect.h>
+#include <marblewick/swf/tags/sound_tags.h>
+#include <marblewick/swf/tags/video_tags.h>
+#include <marblewick/swf/tags/shape_tags.h>
+#include <marblewick/swf/tags/sprite_tags.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick {
 

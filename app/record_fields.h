@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/field_visitor.h"
-#include "swf/actions/action_record.h"
-#include "swf/core/geometry_records.h"
-#include "swf/tags/shape_records.h"
-#include "swf/tags/tag_base.h"
+#include <marblewick/swf/actions/action_record.h>
+#include <marblewick/swf/core/geometry_records.h>
+#include <marblewick/swf/tags/shape_records.h>
+#include <marblewick/swf/tags/tag_base.h>
 
 namespace marblewick {
 

@@ -12,9 +12,9 @@
 #include "app/json_text.h"
 #include "app/serve_page.h"
 #include "app/unicode_demo.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 #include "platform/executable_path.h"
-#include "platform/file_stream.h"
+#include <marblewick/platform/file_stream.h>
 
 namespace marblewick {
 namespace {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "app/command_line.h"
-#include "platform/errors.h"
-#include "swf/movie/flash_sound.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_sound.h>
+#include <marblewick/swf/movie/flash_movie.h>
 
 namespace marblewick {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "app/json_text.h"
-#include "swf/actions/action_record.h"
-#include "swf/tags/shape_records.h"
-#include "swf/tags/tag_base.h"
+#include <marblewick/swf/actions/action_record.h>
+#include <marblewick/swf/tags/shape_records.h>
+#include <marblewick/swf/tags/tag_base.h>
 
 namespace marblewick {
 

@@ -1,13 +1,13 @@
 #include "app/unicode_demo.h"
 
 #include "platform/executable_path.h"
-#include "platform/file_stream.h"
+#include <marblewick/platform/file_stream.h>
 #include "platform/font_engine.h"
-#include "swf/movie/flash_font.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_text.h"
+#include <marblewick/swf/movie/flash_font.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_text.h>
 #include "swf/movie/font_reader.h"
-#include "swf/movie/place_object.h"
+#include <marblewick/swf/movie/place_object.h>
 
 namespace marblewick {
 namespace {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "app/command_line.h"
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_video.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_video.h>
 
 namespace marblewick {
 namespace {

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/dump_command.h"
-#include "swf/tags/swf_file_reader.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/frame_tags.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/swf/tags/swf_file_reader.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick {
 namespace {

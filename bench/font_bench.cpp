@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "swf/movie/flash_font.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_font.h>
+#include <marblewick/swf/movie/flash_movie.h>
 
 namespace marblewick {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "app/action_fields.h"
 #include "fuzz_support.h"
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "swf/actions/offset_marker.h"
-#include "swf/tags/do_action.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/offset_marker.h>
+#include <marblewick/swf/tags/do_action.h>
 
 using namespace marblewick;
 

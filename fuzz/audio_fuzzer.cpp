@@ -7,8 +7,8 @@
 
 #include "app/probe_command.h"
 #include "fuzz_support.h"
-#include "platform/errors.h"
-#include "swf/movie/flash_sound.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_sound.h>
 
 using namespace marblewick;
 

@@ -8,7 +8,7 @@
 #include "app/dump_command.h"
 #include "app/field_visitor.h"
 #include "fuzz_support.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const marblewick::Json document = marblewick::Json::parse(data, data + size, nullptr, false);

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "fuzz_support.h"
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_video.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_video.h>
 
 using namespace marblewick;
 

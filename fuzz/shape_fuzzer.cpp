@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "swf/tags/shape_records.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/shape_records.h>
 
 using namespace marblewick;
 

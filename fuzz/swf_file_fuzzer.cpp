@@ -9,7 +9,7 @@
 #include "app/build_command.h"
 #include "app/dump_command.h"
 #include "fuzz_support.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace {
 

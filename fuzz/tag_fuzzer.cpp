@@ -11,9 +11,9 @@
 
 #include "app/tag_fields.h"
 #include "fuzz_support.h"
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 using namespace marblewick;
 

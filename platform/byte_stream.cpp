@@ -1,11 +1,11 @@
-#include "platform/byte_stream.h"
+#include <marblewick/platform/byte_stream.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

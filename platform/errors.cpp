@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <strings.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

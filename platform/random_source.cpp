@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/byte_stream.h"
+#include <marblewick/platform/byte_stream.h>
 
 namespace marblewick {
 

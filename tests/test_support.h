@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/byte_stream.h"
-#include "swf/core/bits_engine.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick::test {
 

@@ -1,8 +1,8 @@
-#include "swf/actions/block_actions.h"
+#include <marblewick/swf/actions/block_actions.h>
 
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

@@ -1,4 +1,4 @@
-#include "swf/actions/branch_actions.h"
+#include <marblewick/swf/actions/branch_actions.h>
 
 namespace marblewick {
 

@@ -1,4 +1,4 @@
-#include "swf/actions/navigation_actions.h"
+#include <marblewick/swf/actions/navigation_actions.h>
 
 namespace marblewick {
 

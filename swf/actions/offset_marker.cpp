@@ -1,6 +1,6 @@
-#include "swf/actions/offset_marker.h"
+#include <marblewick/swf/actions/offset_marker.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 #include <algorithm>
 #include <limits>

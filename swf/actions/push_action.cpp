@@ -1,6 +1,6 @@
-#include "swf/actions/push_action.h"
+#include <marblewick/swf/actions/push_action.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 #include <bit>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "swf/audio/id3_tags.h"
+#include <marblewick/swf/audio/id3_tags.h>
 
 #include <charconv>
 #include <map>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/file_stream.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
 
 namespace marblewick {
 

@@ -1,10 +1,10 @@
-#include "swf/audio/mpeg_audio.h"
+#include <marblewick/swf/audio/mpeg_audio.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/errors.h"
-#include "platform/file_stream.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
 #include "swf/core/rounding.h"
 
 namespace marblewick {

@@ -1,14 +1,14 @@
-#include "swf/audio/wave_reader.h"
+#include <marblewick/swf/audio/wave_reader.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
 
-#include "platform/errors.h"
-#include "platform/file_stream.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
 #include "platform/riff_chunks.h"
-#include "swf/audio/mpeg_audio.h"
+#include <marblewick/swf/audio/mpeg_audio.h>
 #include "swf/core/rounding.h"
 
 namespace marblewick {

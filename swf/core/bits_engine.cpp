@@ -1,4 +1,4 @@
-#include "swf/core/bits_engine.h"
+#include <marblewick/swf/core/bits_engine.h>
 
 #include <bit>
 
@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "platform/code_page.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 #include "swf/core/rounding.h"
 
 namespace marblewick {

@@ -1,11 +1,11 @@
-#include "swf/core/geometry_records.h"
+#include <marblewick/swf/core/geometry_records.h>
 
 #include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

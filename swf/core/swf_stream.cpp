@@ -1,7 +1,7 @@
-#include "swf/core/swf_stream.h"
+#include <marblewick/swf/core/swf_stream.h>
 
-#include "platform/file_stream.h"
-#include "swf/core/zlib_streams.h"
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/core/zlib_streams.h>
 
 namespace marblewick {
 

@@ -1,4 +1,4 @@
-#include "swf/core/zlib_streams.h"
+#include <marblewick/swf/core/zlib_streams.h>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

@@ -1,8 +1,8 @@
-#include "swf/movie/flash_action_script.h"
+#include <marblewick/swf/movie/flash_action_script.h>
 
 #include <algorithm>
 
-#include "swf/tags/do_action.h"
+#include <marblewick/swf/tags/do_action.h>
 
 namespace marblewick {
 

@@ -1,13 +1,13 @@
-#include "swf/movie/flash_font.h"
+#include <marblewick/swf/movie/flash_font.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/byte_stream.h"
+#include <marblewick/platform/byte_stream.h>
 #include "platform/code_page.h"
 #include "platform/font_engine.h"
 #include "swf/core/rounding.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_movie.h>
 #include "swf/movie/font_reader.h"
 #include "swf/movie/glyph_shape.h"
 

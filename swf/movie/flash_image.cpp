@@ -1,14 +1,14 @@
-#include "swf/movie/flash_image.h"
+#include <marblewick/swf/movie/flash_image.h>
 
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "platform/file_stream.h"
-#include "swf/core/zlib_streams.h"
-#include "swf/movie/picture_files.h"
-#include "swf/tags/bitmap_tags.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/movie/picture_files.h>
+#include <marblewick/swf/tags/bitmap_tags.h>
 
 namespace marblewick {
 namespace {

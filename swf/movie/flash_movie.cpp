@@ -1,20 +1,20 @@
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_movie.h>
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
-#include "swf/movie/flash_sound.h"
+#include <marblewick/swf/movie/flash_sound.h>
 #include "swf/core/rounding.h"
-#include "swf/movie/flash_action_script.h"
-#include "swf/movie/flash_image.h"
-#include "swf/movie/flash_shape.h"
-#include "swf/movie/flash_sprite.h"
-#include "swf/movie/flash_video.h"
-#include "swf/movie/place_object.h"
-#include "swf/tags/frame_tags.h"
-#include "swf/tags/protect.h"
-#include "swf/tags/sound_tags.h"
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_image.h>
+#include <marblewick/swf/movie/flash_shape.h>
+#include <marblewick/swf/movie/flash_sprite.h>
+#include <marblewick/swf/movie/flash_video.h>
+#include <marblewick/swf/movie/place_object.h>
+#include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/protect.h>
+#include <marblewick/swf/tags/sound_tags.h>
 
 namespace marblewick {
 

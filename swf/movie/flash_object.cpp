@@ -1,6 +1,6 @@
-#include "swf/movie/flash_object.h"
+#include <marblewick/swf/movie/flash_object.h>
 
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_movie.h>
 
 namespace marblewick {
 

@@ -1,6 +1,6 @@
-#include "swf/movie/flash_shape.h"
+#include <marblewick/swf/movie/flash_shape.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "swf/core/rounding.h"
-#include "swf/movie/flash_image.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_image.h>
+#include <marblewick/swf/movie/flash_movie.h>
 
 namespace marblewick {
 namespace {

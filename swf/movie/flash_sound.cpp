@@ -1,14 +1,14 @@
-#include "swf/movie/flash_sound.h"
+#include <marblewick/swf/movie/flash_sound.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/errors.h"
-#include "swf/audio/id3_tags.h"
-#include "swf/audio/mpeg_audio.h"
-#include "swf/audio/wave_reader.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/audio/id3_tags.h>
+#include <marblewick/swf/audio/mpeg_audio.h>
+#include <marblewick/swf/audio/wave_reader.h>
 
 namespace marblewick {
 namespace {

@@ -1,11 +1,11 @@
-#include "swf/movie/flash_sprite.h"
+#include <marblewick/swf/movie/flash_sprite.h>
 
 #include <algorithm>
 
-#include "swf/movie/flash_action_script.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/place_object.h"
-#include "swf/tags/frame_tags.h"
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/place_object.h>
+#include <marblewick/swf/tags/frame_tags.h>
 
 namespace marblewick {
 

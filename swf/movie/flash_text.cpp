@@ -1,6 +1,6 @@
-#include "swf/movie/flash_text.h"
+#include <marblewick/swf/movie/flash_text.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 #include <algorithm>
 #include <climits>
@@ -8,10 +8,10 @@
 #include <unordered_map>
 
 #include "platform/code_page.h"
-#include "swf/movie/flash_font.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/edit_text.h"
-#include "swf/tags/text_tags.h"
+#include <marblewick/swf/movie/flash_font.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/text_tags.h>
 
 namespace marblewick {
 

@@ -1,16 +1,16 @@
-#include "swf/movie/flash_video.h"
+#include <marblewick/swf/movie/flash_video.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "swf/audio/mpeg_audio.h"
-#include "swf/audio/wave_reader.h"
+#include <marblewick/swf/audio/mpeg_audio.h>
+#include <marblewick/swf/audio/wave_reader.h>
 #include "swf/core/rounding.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/sound_tags.h"
-#include "swf/tags/video_tags.h"
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/sound_tags.h>
+#include <marblewick/swf/tags/video_tags.h>
 
 namespace marblewick {
 namespace {

@@ -1,14 +1,14 @@
-#include "swf/movie/flv_source.h"
+#include <marblewick/swf/movie/flv_source.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "swf/audio/mpeg_audio.h"
-#include "swf/core/bits_engine.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/audio/mpeg_audio.h>
+#include <marblewick/swf/core/bits_engine.h>
 
 namespace marblewick {
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "swf/core/rounding.h"
-#include "swf/movie/flash_font.h"
+#include <marblewick/swf/movie/flash_font.h>
 #include "swf/movie/glyph_shape.h"
-#include "swf/movie/outline_builder.h"
+#include <marblewick/swf/movie/outline_builder.h>
 
 namespace marblewick {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/byte_stream.h"
-#include "swf/core/bits_engine.h"
-#include "swf/movie/outline_builder.h"
-#include "swf/tags/font_tags.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/movie/outline_builder.h>
+#include <marblewick/swf/tags/font_tags.h>
 
 namespace marblewick {
 namespace {

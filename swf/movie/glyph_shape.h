@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "swf/tags/shape_records.h"
+#include <marblewick/swf/tags/shape_records.h>
 
 namespace marblewick {
 

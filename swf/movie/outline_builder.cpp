@@ -1,10 +1,10 @@
-#include "swf/movie/outline_builder.h"
+#include <marblewick/swf/movie/outline_builder.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "swf/core/rounding.h"
-#include "swf/core/swf_stream.h"
+#include <marblewick/swf/core/swf_stream.h>
 
 namespace marblewick {
 namespace {

@@ -1,4 +1,4 @@
-#include "swf/movie/picture_files.h"
+#include <marblewick/swf/movie/picture_files.h>
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/errors.h"
-#include "swf/core/zlib_streams.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/core/zlib_streams.h>
 
 namespace marblewick {
 namespace {

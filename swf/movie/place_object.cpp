@@ -1,11 +1,11 @@
-#include "swf/movie/place_object.h"
+#include <marblewick/swf/movie/place_object.h>
 
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
 
 namespace marblewick {
 

@@ -1,9 +1,9 @@
-#include "swf/tags/do_action.h"
+#include <marblewick/swf/tags/do_action.h>
 
 #include <algorithm>
 
-#include "swf/actions/byte_code_action.h"
-#include "swf/actions/offset_marker.h"
+#include <marblewick/swf/actions/byte_code_action.h>
+#include <marblewick/swf/actions/offset_marker.h>
 
 namespace marblewick {
 

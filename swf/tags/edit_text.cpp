@@ -1,4 +1,4 @@
-#include "swf/tags/edit_text.h"
+#include <marblewick/swf/tags/edit_text.h>
 
 #include "platform/code_page.h"
 

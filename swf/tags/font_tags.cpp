@@ -1,11 +1,11 @@
-#include "swf/tags/font_tags.h"
+#include <marblewick/swf/tags/font_tags.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "platform/code_page.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

@@ -1,4 +1,4 @@
-#include "swf/tags/frame_tags.h"
+#include <marblewick/swf/tags/frame_tags.h>
 
 namespace marblewick {
 

@@ -1,13 +1,13 @@
-#include "swf/tags/place_object.h"
+#include <marblewick/swf/tags/place_object.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "swf/actions/byte_code_action.h"
-#include "swf/actions/offset_marker.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/byte_code_action.h>
+#include <marblewick/swf/actions/offset_marker.h>
 
 namespace marblewick {
 

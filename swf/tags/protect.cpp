@@ -1,8 +1,8 @@
-#include "swf/tags/protect.h"
+#include <marblewick/swf/tags/protect.h>
 
 #include <vector>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 #include "swf/tags/md5_crypt.h"
 
 namespace marblewick {

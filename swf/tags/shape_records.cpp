@@ -1,11 +1,11 @@
-#include "swf/tags/shape_records.h"
+#include <marblewick/swf/tags/shape_records.h>
 
 #include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

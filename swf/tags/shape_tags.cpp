@@ -1,10 +1,10 @@
-#include "swf/tags/shape_tags.h"
+#include <marblewick/swf/tags/shape_tags.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

@@ -1,10 +1,10 @@
-#include "swf/tags/sound_tags.h"
+#include <marblewick/swf/tags/sound_tags.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 namespace {

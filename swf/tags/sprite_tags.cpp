@@ -1,11 +1,11 @@
-#include "swf/tags/sprite_tags.h"
+#include <marblewick/swf/tags/sprite_tags.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick {
 

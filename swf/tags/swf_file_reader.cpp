@@ -1,10 +1,10 @@
-#include "swf/tags/swf_file_reader.h"
+#include <marblewick/swf/tags/swf_file_reader.h>
 
 #include <string>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
-#include "swf/core/zlib_streams.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/core/zlib_streams.h>
 
 namespace marblewick {
 

@@ -1,9 +1,9 @@
-#include "swf/tags/text_tags.h"
+#include <marblewick/swf/tags/text_tags.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

@@ -1,9 +1,9 @@
-#include "swf/tags/video_tags.h"
+#include <marblewick/swf/tags/video_tags.h>
 
 #include <vector>
 
-#include "platform/byte_stream.h"
-#include "platform/errors.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/errors.h>
 
 namespace marblewick {
 

@@ -1,11 +1,11 @@
-#include "swf/actions/action_record.h"
+#include <marblewick/swf/actions/action_record.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/actions/branch_actions.h"
-#include "swf/actions/byte_code_action.h"
-#include "swf/actions/simple_actions.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/branch_actions.h>
+#include <marblewick/swf/actions/byte_code_action.h>
+#include <marblewick/swf/actions/simple_actions.h>
 #include "test_support.h"
 
 namespace marblewick {

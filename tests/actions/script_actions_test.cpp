@@ -3,14 +3,14 @@
 
 #include <functional>
 
-#include "platform/errors.h"
-#include "swf/actions/block_actions.h"
-#include "swf/actions/branch_actions.h"
-#include "swf/actions/byte_code_action.h"
-#include "swf/actions/navigation_actions.h"
-#include "swf/actions/offset_marker.h"
-#include "swf/actions/push_action.h"
-#include "swf/actions/simple_actions.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/block_actions.h>
+#include <marblewick/swf/actions/branch_actions.h>
+#include <marblewick/swf/actions/byte_code_action.h>
+#include <marblewick/swf/actions/navigation_actions.h>
+#include <marblewick/swf/actions/offset_marker.h>
+#include <marblewick/swf/actions/push_action.h>
+#include <marblewick/swf/actions/simple_actions.h>
 #include "test_support.h"
 
 namespace marblewick {

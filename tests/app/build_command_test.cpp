@@ -10,7 +10,7 @@
 #include "app/dump_command.h"
 #include "app/field_visitor.h"
 #include "app/json_text.h"
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 #include "test_support.h"
 
 namespace marblewick {

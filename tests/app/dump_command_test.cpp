@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "app/json_text.h"
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/frame_tags.h"
-#include "swf/tags/sound_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/sound_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/errors.h"
-#include "platform/file_stream.h"
-#include "swf/tags/swf_file_reader.h"
-#include "swf/tags/edit_text.h"
-#include "swf/tags/font_tags.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/tags/swf_file_reader.h>
+#include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/font_tags.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick {
 namespace {

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <random>
 
-#include "platform/errors.h"
-#include "swf/audio/id3_tags.h"
-#include "swf/audio/mpeg_audio.h"
-#include "swf/audio/wave_reader.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/audio/id3_tags.h>
+#include <marblewick/swf/audio/mpeg_audio.h>
+#include <marblewick/swf/audio/wave_reader.h>
 
 namespace marblewick {
 namespace {

@@ -1,8 +1,8 @@
-#include "swf/core/bits_engine.h"
+#include <marblewick/swf/core/bits_engine.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -1,4 +1,4 @@
-#include "swf/core/geometry_records.h"
+#include <marblewick/swf/core/geometry_records.h>
 
 #include <gtest/gtest.h>
 

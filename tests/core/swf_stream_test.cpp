@@ -1,4 +1,4 @@
-#include "swf/core/swf_stream.h"
+#include <marblewick/swf/core/swf_stream.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/errors.h"
-#include "platform/file_stream.h"
-#include "swf/core/zlib_streams.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/core/zlib_streams.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -16,20 +16,20 @@
 #include <cmath>
 
 #include "app/tag_fields.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_movie.h>
 #include "platform/font_engine.h"
-#include "swf/actions/simple_actions.h"
-#include "swf/movie/flash_action_script.h"
-#include "swf/movie/flash_font.h"
-#include "swf/movie/flash_image.h"
-#include "swf/movie/flash_shape.h"
-#include "swf/movie/flash_sprite.h"
-#include "swf/movie/flash_text.h"
+#include <marblewick/swf/actions/simple_actions.h>
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_font.h>
+#include <marblewick/swf/movie/flash_image.h>
+#include <marblewick/swf/movie/flash_shape.h>
+#include <marblewick/swf/movie/flash_sprite.h>
+#include <marblewick/swf/movie/flash_text.h>
 #include "swf/movie/font_reader.h"
-#include "swf/movie/outline_builder.h"
-#include "swf/movie/place_object.h"
-#include "swf/tags/font_tags.h"
-#include "swf/tags/frame_tags.h"
+#include <marblewick/swf/movie/outline_builder.h>
+#include <marblewick/swf/movie/place_object.h>
+#include <marblewick/swf/tags/font_tags.h>
+#include <marblewick/swf/tags/frame_tags.h>
 
 namespace marblewick {
 namespace {

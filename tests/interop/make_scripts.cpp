@@ -13,16 +13,16 @@
 #include <string>
 
 #include "app/action_fields.h"
-#include "swf/actions/block_actions.h"
-#include "swf/actions/branch_actions.h"
-#include "swf/actions/navigation_actions.h"
-#include "swf/actions/offset_marker.h"
-#include "swf/actions/push_action.h"
-#include "swf/actions/simple_actions.h"
-#include "swf/movie/flash_action_script.h"
-#include "swf/movie/flash_font.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_text.h"
+#include <marblewick/swf/actions/block_actions.h>
+#include <marblewick/swf/actions/branch_actions.h>
+#include <marblewick/swf/actions/navigation_actions.h>
+#include <marblewick/swf/actions/offset_marker.h>
+#include <marblewick/swf/actions/push_action.h>
+#include <marblewick/swf/actions/simple_actions.h>
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_font.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_text.h>
 
 namespace marblewick {
 namespace {

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/actions/simple_actions.h"
-#include "swf/core/zlib_streams.h"
-#include "swf/movie/flash_action_script.h"
-#include "swf/movie/flash_image.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_shape.h"
-#include "swf/movie/flash_sprite.h"
-#include "swf/movie/place_object.h"
-#include "swf/tags/bitmap_tags.h"
-#include "swf/tags/place_object.h"
-#include "swf/tags/shape_tags.h"
-#include "swf/tags/sprite_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/simple_actions.h>
+#include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_image.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_shape.h>
+#include <marblewick/swf/movie/flash_sprite.h>
+#include <marblewick/swf/movie/place_object.h>
+#include <marblewick/swf/tags/bitmap_tags.h>
+#include <marblewick/swf/tags/place_object.h>
+#include <marblewick/swf/tags/shape_tags.h>
+#include <marblewick/swf/tags/sprite_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

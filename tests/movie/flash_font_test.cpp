@@ -1,13 +1,13 @@
-#include "swf/movie/flash_font.h"
+#include <marblewick/swf/movie/flash_font.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/byte_stream.h"
-#include "swf/core/bits_engine.h"
-#include "swf/tags/swf_file_reader.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_text.h"
-#include "swf/tags/font_tags.h"
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/tags/swf_file_reader.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_text.h>
+#include <marblewick/swf/tags/font_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

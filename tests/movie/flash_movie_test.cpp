@@ -1,16 +1,16 @@
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_movie.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/actions/navigation_actions.h"
-#include "swf/actions/push_action.h"
-#include "swf/movie/flash_action_script.h"
-#include "swf/movie/flash_shape.h"
-#include "swf/movie/flash_sprite.h"
-#include "swf/movie/place_object.h"
-#include "swf/tags/swf_file_reader.h"
-#include "swf/tags/frame_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/navigation_actions.h>
+#include <marblewick/swf/actions/push_action.h>
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_shape.h>
+#include <marblewick/swf/movie/flash_sprite.h>
+#include <marblewick/swf/movie/place_object.h>
+#include <marblewick/swf/tags/swf_file_reader.h>
+#include <marblewick/swf/tags/frame_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -1,13 +1,13 @@
-#include "swf/movie/flash_sound.h"
+#include <marblewick/swf/movie/flash_sound.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/sound_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/sound_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -1,16 +1,16 @@
-#include "swf/movie/flash_text.h"
+#include <marblewick/swf/movie/flash_text.h>
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 
-#include "swf/movie/flash_font.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/edit_text.h"
-#include "swf/tags/tag_factory.h"
-#include "swf/tags/text_tags.h"
+#include <marblewick/swf/movie/flash_font.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/tag_factory.h>
+#include <marblewick/swf/tags/text_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

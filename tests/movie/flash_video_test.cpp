@@ -1,4 +1,4 @@
-#include "swf/movie/flash_video.h"
+#include <marblewick/swf/movie/flash_video.h>
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/tag_factory.h>
 #include "test_support.h"
 
 namespace marblewick {

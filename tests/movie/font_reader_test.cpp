@@ -8,9 +8,9 @@
 #include <random>
 
 #include "swf/core/rounding.h"
-#include "swf/movie/flash_font.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/outline_builder.h"
+#include <marblewick/swf/movie/flash_font.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/outline_builder.h>
 
 namespace marblewick {
 namespace {

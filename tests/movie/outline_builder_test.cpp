@@ -1,8 +1,8 @@
-#include "swf/movie/outline_builder.h"
+#include <marblewick/swf/movie/outline_builder.h>
 
 #include <gtest/gtest.h>
 
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/movie/flash_movie.h>
 
 namespace marblewick {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/byte_stream.h"
+#include <marblewick/platform/byte_stream.h>
 #include "platform/code_page.h"
-#include "platform/errors.h"
-#include "swf/core/zlib_streams.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/core/zlib_streams.h>
 
 namespace marblewick {
 namespace {

@@ -1,13 +1,13 @@
-#include "swf/tags/do_action.h"
+#include <marblewick/swf/tags/do_action.h>
 
 #include <gtest/gtest.h>
 
-#include "swf/actions/block_actions.h"
-#include "swf/actions/byte_code_action.h"
-#include "swf/actions/push_action.h"
-#include "swf/actions/simple_actions.h"
-#include "swf/movie/flash_action_script.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/swf/actions/block_actions.h>
+#include <marblewick/swf/actions/byte_code_action.h>
+#include <marblewick/swf/actions/push_action.h>
+#include <marblewick/swf/actions/simple_actions.h>
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_movie.h>
 #include "test_support.h"
 
 namespace marblewick {

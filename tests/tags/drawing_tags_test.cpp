@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/tags/bitmap_tags.h"
-#include "swf/tags/place_object.h"
-#include "swf/tags/shape_tags.h"
-#include "swf/tags/sprite_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/bitmap_tags.h>
+#include <marblewick/swf/tags/place_object.h>
+#include <marblewick/swf/tags/shape_tags.h>
+#include <marblewick/swf/tags/sprite_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -1,8 +1,8 @@
-#include "swf/tags/font_tags.h"
+#include <marblewick/swf/tags/font_tags.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 #include "test_support.h"
 
 namespace marblewick {

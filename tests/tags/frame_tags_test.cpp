@@ -1,9 +1,9 @@
-#include "swf/tags/frame_tags.h"
+#include <marblewick/swf/tags/frame_tags.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/tags/tag_factory.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/tag_factory.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -1,15 +1,15 @@
-#include "swf/tags/place_object.h"
+#include <marblewick/swf/tags/place_object.h>
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/actions/byte_code_action.h"
-#include "swf/actions/simple_actions.h"
-#include "swf/movie/flash_movie.h"
-#include "swf/movie/flash_sprite.h"
-#include "swf/movie/place_object.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/byte_code_action.h>
+#include <marblewick/swf/actions/simple_actions.h>
+#include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_sprite.h>
+#include <marblewick/swf/movie/place_object.h>
 #include "test_support.h"
 
 namespace marblewick {

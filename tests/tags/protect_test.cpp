@@ -1,4 +1,4 @@
-#include "swf/tags/protect.h"
+#include <marblewick/swf/tags/protect.h>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,8 +7,8 @@
 #include <regex>
 #include <set>
 
-#include "platform/errors.h"
-#include "swf/movie/flash_movie.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/movie/flash_movie.h>
 #include "swf/tags/md5_crypt.h"
 #include "test_support.h"
 

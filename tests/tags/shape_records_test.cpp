@@ -1,8 +1,8 @@
-#include "swf/tags/shape_records.h"
+#include <marblewick/swf/tags/shape_records.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include <marblewick/platform/errors.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -1,10 +1,10 @@
-#include "swf/tags/sound_tags.h"
+#include <marblewick/swf/tags/sound_tags.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/tags/tag_factory.h"
-#include "swf/tags/video_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/tag_factory.h>
+#include <marblewick/swf/tags/video_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

@@ -1,9 +1,9 @@
-#include "swf/tags/tag_base.h"
+#include <marblewick/swf/tags/tag_base.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/tags/frame_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/frame_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

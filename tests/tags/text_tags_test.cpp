@@ -1,9 +1,9 @@
-#include "swf/tags/text_tags.h"
+#include <marblewick/swf/tags/text_tags.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "swf/tags/edit_text.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/edit_text.h>
 #include "test_support.h"
 
 namespace marblewick {

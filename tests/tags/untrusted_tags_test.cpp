@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "platform/errors.h"
-#include "platform/file_stream.h"
-#include "swf/actions/simple_actions.h"
-#include "swf/tags/font_tags.h"
-#include "swf/tags/place_object.h"
-#include "swf/tags/text_tags.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/actions/simple_actions.h>
+#include <marblewick/swf/tags/font_tags.h>
+#include <marblewick/swf/tags/place_object.h>
+#include <marblewick/swf/tags/text_tags.h>
 #include "test_support.h"
 
 namespace marblewick {

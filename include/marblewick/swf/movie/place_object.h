@@ -1,0 +1,56 @@
+// TFlashPlaceObject: a character put on the display list at a depth; it
+// writes one PlaceObject2.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_object.h>
+#include <marblewick/swf/tags/place_object.h>
+
+namespace marblewick {
+
+class TFlashPlaceObject : public TFlashObject {
+public:
+    // Character: the placed character, or none; not owned.
+    TFlashPlaceObject(TFlashIDObject* character, uint16_t depth);
+
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return PlaceObject.RequiredVersion(); }
+    void WriteTag(TBitsEngine& engine) override { PlaceObject.WriteTag(engine); }
+    uint16_t GetCharacterID() const { return PlaceObject.CharacterID; }
+    uint16_t GetDepth() const { return PlaceObject.Depth; }
+    TFlashIDObject* GetCharacter() const { return Character; }
+    void SetRatio(uint16_t ratio) { PlaceObject.SetRatio(ratio); }
+    void SetMove(bool on) { PlaceObject.PlaceFlagMove = on; }
+
+    // Position, scale and rotation as a script's _x, _y, _xscale, _yscale
+    // and _rotation state them; the placement's matrix combines them as
+    // those do (scale, then rotation, then translation), whatever order
+    // they are called in. Each replaces the matrix the placement had.
+    // x and y: in the movie's units (pixels in pixel-unit mode), stored as
+    // twips.
+    void MoveTo(double x, double y);
+    // Plain factors: 1.0 is 100%, a negative factor mirrors.
+    void ScaleTo(double scaleX, double scaleY);
+    // Degrees, clockwise on screen.
+    void RotateTo(double degrees);
+
+    // A clip-action script for characters that carry one; none by default,
+    // and not written by the placement itself.
+    std::unique_ptr<TFlashActionScript> Script;
+    TFlashIDObject* Character = nullptr;  // not owned
+    TFlashMovie* Movie = nullptr;         // not owned
+    // The tag; callers set its matrix, colour transform, name or clip depth.
+    TSWFPlaceObject2 PlaceObject;
+
+private:
+    void UpdateMatrix();
+
+    double x_ = 0, y_ = 0;  // twips
+    double scaleX_ = 1, scaleY_ = 1;
+    double degrees_ = 0;
+};
+
+}  // namespace marblewick

@@ -1,0 +1,79 @@
+// Bitmap characters: DefineBitsLossless (opaque) and DefineBitsLossless2
+// (with alpha), whose pixels are zlib-compressed, and DefineBitsJPEG2, which
+// carries a whole JPEG stream with its own tables.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+enum BitmapFormats : uint8_t {
+    bitmapColorMapped = 3,  // one index byte per pixel, rows padded to 32 bits
+    bitmapRGB15 = 4,        // DefineBitsLossless only
+    bitmapRGB32 = 5,        // 4 bytes per pixel: reserved or alpha, then R, G, B
+};
+
+class TSWFDefineBitsLossless : public TSWFObject {
+public:
+    TSWFDefineBitsLossless() : TSWFObject(tagDefineBitsLossless) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return HasAlpha() ? 3 : 2; }
+    // Keeps the compressed pixels as they are, after checking that they
+    // inflate to exactly the size the format, width, height and colour table
+    // call for. Throws FormatError otherwise (also for an unknown format).
+    // Memory stays at the body's size whatever the bitmap's.
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+
+    // Colours carry alpha, premultiplied (DefineBitsLossless2).
+    bool HasAlpha() const { return TagID == tagDefineBitsLossless2; }
+    // How many bytes the pixel data inflates to; 0 for an unknown format.
+    uint64_t InflatedSize() const;
+    // The colours of a colour-mapped bitmap (the stored table size plus one).
+    int ColorCount() const { return BitmapFormat == bitmapColorMapped ? BitmapColorTableSize + 1 : 0; }
+
+    uint16_t CharacterID = 0;
+    uint8_t BitmapFormat = bitmapRGB32;
+    uint16_t BitmapWidth = 0;
+    uint16_t BitmapHeight = 0;
+    uint8_t BitmapColorTableSize = 0;  // colours minus one; colour-mapped only
+    std::vector<uint8_t> ZlibBitmapData;
+
+protected:
+    explicit TSWFDefineBitsLossless(uint16_t tagID) : TSWFObject(tagID) {}
+};
+
+class TSWFDefineBitsLossless2 : public TSWFDefineBitsLossless {
+public:
+    TSWFDefineBitsLossless2() : TSWFDefineBitsLossless(tagDefineBitsLossless2) {}
+};
+
+class TSWFDefineBitsJPEG2 : public TSWFObject {
+public:
+    TSWFDefineBitsJPEG2() : TSWFObject(tagDefineBitsJPEG2) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 2; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+
+    uint16_t CharacterID = 0;
+    std::vector<uint8_t> ImageData;  // the JPEG stream as stored
+};
+
+struct JpegFrameSize {
+    uint16_t Width = 0;
+    uint16_t Height = 0;
+    uint8_t Components = 0;
+};
+
+// The size in a JPEG stream's frame header, found by walking its markers
+// (an empty stream pair FF D9 FF D8 in front is skipped, as players do);
+// none when the stream has no readable frame header.
+std::optional<JpegFrameSize> FindJpegFrameSize(std::span<const uint8_t> data);
+
+}  // namespace marblewick

@@ -1,0 +1,40 @@
+// DoAction: a frame script, the action records of a list and an end byte.
+#pragma once
+
+#include <memory>
+
+#include <marblewick/swf/actions/action_record.h>
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+class TSWFDoAction : public TSWFObject {
+public:
+    // With its own, empty list.
+    TSWFDoAction();
+    // Over a caller's list, which must outlive the tag.
+    explicit TSWFDoAction(TSWFActionList& actions);
+
+    // Appends copies of the source's actions, their markers relinked.
+    void Assign(const TBasedSWFObject& source) override;
+    // The largest version of its actions, and at least 3.
+    uint8_t RequiredVersion() const override;
+    // With ParseActions, into action objects (labels placed where branches
+    // land); otherwise the body before the end byte as one raw action.
+    void ReadBody(TBitsEngine& engine) override;
+    // Every action, then the end byte. Throws ValueError for
+    // markers that do not resolve (see WriteActionList).
+    void WriteBody(TBitsEngine& engine) override;
+
+    TSWFActionList& Actions() { return *actions_; }
+    const TSWFActionList& Actions() const { return *actions_; }
+    bool OwnsActions() const { return owned_ != nullptr; }
+
+    bool ParseActions = false;
+
+private:
+    std::unique_ptr<TSWFActionList> owned_;
+    TSWFActionList* actions_;  // owned_ or the caller's list
+};
+
+}  // namespace marblewick

@@ -1,0 +1,112 @@
+// PlaceObject2: puts a character on the display list at a depth or changes
+// the one there, with optional matrix, colour transform, ratio, name, clip
+// depth and clip actions (event handlers of a sprite instance).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <marblewick/swf/actions/action_record.h>
+#include <marblewick/swf/core/geometry_records.h>
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+// Clip events as bits of a 32-bit set; the bit numbers are the order in
+// which the events are written.
+enum ClipEvent : uint32_t {
+    ClipEventKeyUp = 1u << 0,
+    ClipEventKeyDown = 1u << 1,
+    ClipEventMouseUp = 1u << 2,
+    ClipEventMouseDown = 1u << 3,
+    ClipEventMouseMove = 1u << 4,
+    ClipEventUnload = 1u << 5,
+    ClipEventEnterFrame = 1u << 6,
+    ClipEventLoad = 1u << 7,
+    ClipEventDragOver = 1u << 8,
+    ClipEventRollOut = 1u << 9,
+    ClipEventRollOver = 1u << 10,
+    ClipEventReleaseOutside = 1u << 11,
+    ClipEventRelease = 1u << 12,
+    ClipEventPress = 1u << 13,
+    ClipEventInitialize = 1u << 14,
+    ClipEventData = 1u << 15,
+    ClipEventConstruct = 1u << 16,
+    ClipEventKeyPress = 1u << 17,
+    ClipEventDragOut = 1u << 18,
+};
+using TSWFClipEvents = uint32_t;
+
+// CLIPEVENTFLAGS: 2 bytes below version 6, 4 bytes from version 6 on.
+void WriteClipEventFlags(TBitsEngine& engine, TSWFClipEvents events, uint8_t version);
+TSWFClipEvents ReadClipEventFlags(TBitsEngine& engine, uint8_t version);
+
+class TSWFClipActionRecord {
+public:
+    void Assign(const TSWFClipActionRecord& source);
+    // Sets the key code; a code other than 0 adds the key-press event, 0 removes it.
+    void SetKeyCode(uint8_t code);
+
+    TSWFActionList Actions;
+    TSWFClipEvents EventFlags = 0;
+    uint8_t KeyCode = 0;
+};
+
+class TSWFClipActions {
+public:
+    TSWFClipActionRecord& AddRecord(TSWFClipEvents flags, uint8_t keyCode);
+    TSWFClipActionRecord& GetRecord(size_t index) { return *ClipActionRecords.at(index); }
+    void Assign(const TSWFClipActions& source);
+
+    std::vector<std::unique_ptr<TSWFClipActionRecord>> ClipActionRecords;
+    TSWFClipEvents AllEventFlags = 0;
+};
+
+class TSWFPlaceObject2 : public TSWFObject {
+public:
+    TSWFPlaceObject2() : TSWFObject(tagPlaceObject2) {}
+    void Assign(const TBasedSWFObject& source) override;
+    // 5 with clip actions, 6 when they use Construct, KeyPress or DragOut.
+    uint8_t RequiredVersion() const override;
+    // The engine's version decides the width of the event flags; one that
+    // cannot state the events used is refused (ValueError).
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+
+    TSWFMatrix& GetMatrix();
+    TSWFColorTransform& GetColorTransform();
+    TSWFClipActions& GetClipActions();
+    const TSWFMatrix* Matrix() const { return matrix_.get(); }
+    const TSWFColorTransform* ColorTransform() const { return colorTransform_.get(); }
+    const TSWFClipActions* ClipActions() const { return clipActions_.get(); }
+    void SetCharacterID(uint16_t id) { CharacterID = id, PlaceFlagHasCharacter = true; }
+    void SetClipDepth(uint16_t depth) { ClipDepth = depth, PlaceFlagHasClipDepth = true; }
+    void SetRatio(uint16_t ratio) { Ratio = ratio, PlaceFlagHasRatio = true; }
+    void SetName(const std::string& name);
+    // Every event the clip actions handle.
+    TSWFClipEvents UsedEvents() const;
+
+    uint16_t CharacterID = 0;
+    uint16_t ClipDepth = 0;
+    uint16_t Depth = 0;
+    std::string Name;  // UTF-8, stored as every string of the file is
+    bool ParseActions = false;
+    bool PlaceFlagHasCharacter = false;
+    bool PlaceFlagHasClipActions = false;
+    bool PlaceFlagHasClipDepth = false;
+    bool PlaceFlagHasColorTransform = false;
+    bool PlaceFlagHasMatrix = false;
+    bool PlaceFlagHasName = false;
+    bool PlaceFlagHasRatio = false;
+    bool PlaceFlagMove = false;
+    uint16_t Ratio = 0;
+
+private:
+    std::unique_ptr<TSWFMatrix> matrix_;
+    std::unique_ptr<TSWFColorTransform> colorTransform_;
+    std::unique_ptr<TSWFClipActions> clipActions_;
+};
+
+}  // namespace marblewick

@@ -1,0 +1,219 @@
+// Shape styles (line, solid, bitmap and gradient fills) and the four kinds of
+// shape record, with their bit layouts, the reader of a record list and the
+// copy of one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <marblewick/swf/core/geometry_records.h>
+
+namespace marblewick {
+
+class TSWFLineStyle {
+public:
+    void Assign(const TSWFLineStyle& source);
+    void ReadFromStream(TBitsEngine& engine);
+    void WriteToStream(TBitsEngine& engine);
+
+    TSWFRGBA Color{false};
+    uint16_t Width = 0;
+};
+
+enum FillStyleTypes : uint8_t {
+    fillSolid = 0x00,
+    fillLinearGradient = 0x10,
+    fillRadialGradient = 0x12,
+    fillRepeatingBitmap = 0x40,
+    fillClippedBitmap = 0x41,
+    fillNonSmoothedRepeatingBitmap = 0x42,
+    fillNonSmoothedClippedBitmap = 0x43,
+};
+
+class TSWFFillStyle {
+public:
+    virtual ~TSWFFillStyle() = default;
+    virtual void Assign(const TSWFFillStyle& source);
+    // Reads the style after its type byte.
+    virtual void ReadFromStream(TBitsEngine& engine) = 0;
+    // Writes the type byte and the style.
+    virtual void WriteToStream(TBitsEngine& engine) = 0;
+
+    bool HasAlpha = false;
+    uint8_t FillStyleType = 0;
+
+protected:
+    explicit TSWFFillStyle(uint8_t type) : FillStyleType(type) {}
+};
+
+// A new fill style object for a type byte. Throws FormatError for a type
+// the format does not define.
+std::unique_ptr<TSWFFillStyle> CreateFillStyle(uint8_t type);
+
+class TSWFColorFill : public TSWFFillStyle {
+public:
+    TSWFColorFill() : TSWFFillStyle(fillSolid) {}
+    void Assign(const TSWFFillStyle& source) override;
+    void ReadFromStream(TBitsEngine& engine) override;
+    void WriteToStream(TBitsEngine& engine) override;
+
+    TSWFRGBA Color{false};
+};
+
+class TSWFImageFill : public TSWFFillStyle {
+public:
+    TSWFImageFill() : TSWFFillStyle(fillClippedBitmap) {}
+    void Assign(const TSWFFillStyle& source) override;
+    void ReadFromStream(TBitsEngine& engine) override;
+    void WriteToStream(TBitsEngine& engine) override;
+
+    uint16_t BitmapID = 0;
+    TSWFMatrix BitmapMatrix;
+};
+
+class TSWFGradientFill : public TSWFFillStyle {
+public:
+    static constexpr int kMaxEntries = 8;
+
+    TSWFGradientFill();
+    void Assign(const TSWFFillStyle& source) override;
+    // Throws FormatError for a count above eight.
+    void ReadFromStream(TBitsEngine& engine) override;
+    void WriteToStream(TBitsEngine& engine) override;
+
+    // Entries count from 1 to 8.
+    TSWFRGBA& GetGradientColor(int index);
+    // The colour of an entry, or nullptr when it was never created.
+    const TSWFRGBA* GradientColor(int index) const { return colors_.at(static_cast<size_t>(index - 1)).get(); }
+    struct GradientRec {
+        TSWFRGBAValue Color;
+        uint8_t Ratio;
+    };
+    GradientRec GetGradientRec(int index);
+    void SetRatio(int index, uint8_t ratio) { Ratio[index - 1] = ratio; }
+
+    uint8_t GradientCount = 0;
+    TSWFMatrix GradientMatrix;
+    std::array<uint8_t, kMaxEntries> Ratio{};
+
+private:
+    std::array<std::unique_ptr<TSWFRGBA>, kMaxEntries> colors_;
+};
+
+// The bits of each delta of an edge record: 2 to 17, as its 4-bit field
+// states. Where the usual count asks for more, the exact two's complement
+// width may still fit (-65536 takes 17 bits); beyond that the edge cannot be
+// stated: ValueError.
+int EdgeWidth(std::initializer_list<int32_t> deltas);
+
+enum ShapeRecordKinds : uint8_t { shapeEnd = 0, shapeStyleChange = 1, shapeStraightEdge = 2, shapeCurvedEdge = 3 };
+
+class TSWFShapeRecord {
+public:
+    virtual ~TSWFShapeRecord() = default;
+    virtual void Assign(const TSWFShapeRecord&) {}
+    // Writes the record's bits; no record aligns to a byte.
+    virtual void WriteToStream(TBitsEngine& engine) = 0;
+
+    uint8_t ShapeRecordKind;
+
+protected:
+    explicit TSWFShapeRecord(uint8_t kind) : ShapeRecordKind(kind) {}
+};
+
+// An owned list of shape records in drawing order.
+using TSWFShapeRecords = std::vector<std::unique_ptr<TSWFShapeRecord>>;
+
+class TSWFEndShapeRecord : public TSWFShapeRecord {
+public:
+    TSWFEndShapeRecord() : TSWFShapeRecord(shapeEnd) {}
+    void WriteToStream(TBitsEngine& engine) override;
+};
+
+class TSWFStraightEdgeRecord : public TSWFShapeRecord {
+public:
+    TSWFStraightEdgeRecord() : TSWFShapeRecord(shapeStraightEdge) {}
+    TSWFStraightEdgeRecord(int32_t dx, int32_t dy) : TSWFShapeRecord(shapeStraightEdge), DeltaX(dx), DeltaY(dy) {}
+    void Assign(const TSWFShapeRecord& source) override;
+    void WriteToStream(TBitsEngine& engine) override;
+
+    int32_t DeltaX = 0;
+    int32_t DeltaY = 0;
+
+protected:
+    explicit TSWFStraightEdgeRecord(uint8_t kind) : TSWFShapeRecord(kind) {}
+};
+
+class TSWFStyleChangeRecord : public TSWFStraightEdgeRecord {
+public:
+    TSWFStyleChangeRecord() : TSWFStraightEdgeRecord(shapeStyleChange) {}
+    void Assign(const TSWFShapeRecord& source) override;
+    void WriteToStream(TBitsEngine& engine) override;
+
+    // The style lists; asking for one switches the new-styles part on.
+    std::vector<std::unique_ptr<TSWFFillStyle>>& GetFillStyles();
+    std::vector<std::unique_ptr<TSWFLineStyle>>& GetLineStyles();
+    const std::vector<std::unique_ptr<TSWFFillStyle>>& FillStyles() const { return fillStyles_; }
+    const std::vector<std::unique_ptr<TSWFLineStyle>>& LineStyles() const { return lineStyles_; }
+    void SetFill0Id(uint16_t id);
+    void SetFill1Id(uint16_t id);
+    void SetLineId(uint16_t id);
+
+    uint8_t FillBits = 0;
+    uint8_t LineBits = 0;
+    uint16_t Fill0Id = 0;
+    uint16_t Fill1Id = 0;
+    uint16_t LineId = 0;
+    bool StateFillStyle0 = false;
+    bool StateFillStyle1 = false;
+    bool StateLineStyle = false;
+    bool StateMoveTo = false;
+    bool StateNewStyles = false;
+    bool HasAlpha = false;
+
+private:
+    std::vector<std::unique_ptr<TSWFFillStyle>> fillStyles_;
+    std::vector<std::unique_ptr<TSWFLineStyle>> lineStyles_;
+};
+
+class TSWFCurvedEdgeRecord : public TSWFShapeRecord {
+public:
+    TSWFCurvedEdgeRecord() : TSWFShapeRecord(shapeCurvedEdge) {}
+    void Assign(const TSWFShapeRecord& source) override;
+    void WriteToStream(TBitsEngine& engine) override;
+
+    int32_t AnchorDeltaX = 0;
+    int32_t AnchorDeltaY = 0;
+    int32_t ControlDeltaX = 0;
+    int32_t ControlDeltaY = 0;
+};
+
+using TSWFFillStyles = std::vector<std::unique_ptr<TSWFFillStyle>>;
+using TSWFLineStyles = std::vector<std::unique_ptr<TSWFLineStyle>>;
+
+// The fill and line style arrays of a shape: a count, 0xFF then a 16-bit
+// count when extended counts are allowed (every shape tag but the first),
+// then the styles, with RGBA colours when alpha is set. Writing more styles
+// than the count can state throws ValueError.
+void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
+void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
+
+// Copies of style lists, appended to the destinations.
+void CopyStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, TSWFFillStyles& fillCopies,
+                     TSWFLineStyles& lineCopies);
+
+// Reads the records of one shape up to and including its end record, then
+// drops the rest of the partial byte. alpha says whether the shape's colours
+// are RGBA (none: they are). Throws FormatError on malformed records.
+void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBits, int lineBits,
+                      std::optional<bool> alpha);
+
+// Appends a copy of every source record to destination; an empty source
+// clears destination instead.
+void CopyShapeRecords(const TSWFShapeRecords& source, TSWFShapeRecords& destination);
+
+}  // namespace marblewick

@@ -1,0 +1,61 @@
+// The shape characters: DefineShape (RGB colours, at most 255 styles),
+// DefineShape2 (more styles) and DefineShape3 (RGBA colours). Each holds its
+// bounds, the fill and line style arrays and the shape records.
+#pragma once
+
+#include <cstdint>
+
+#include <marblewick/swf/core/geometry_records.h>
+#include <marblewick/swf/tags/shape_records.h>
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+class TSWFDefineShape : public TSWFObject {
+public:
+    TSWFDefineShape() : TSWFObject(tagDefineShape) {}
+    void Assign(const TBasedSWFObject& source) override;
+    // The tag's own version, or 8 when a bitmap fill is not smoothed.
+    uint8_t RequiredVersion() const override;
+    // A style index that selects no style of the arrays in force throws
+    // FormatError.
+    void ReadBody(TBitsEngine& engine) override;
+    // The style index widths of the records follow from the style arrays;
+    // the shape's colours take the tag's form (RGBA in DefineShape3).
+    // Throws ValueError for more styles than the tag can hold,
+    // and for a style index that selects no style.
+    void WriteBody(TBitsEngine& engine) override;
+
+    // Colours are RGBA (DefineShape3).
+    bool HasAlpha() const { return TagID == tagDefineShape3; }
+    // Style counts may go past 255 (DefineShape2 and 3).
+    bool ExtendedStyleCounts() const { return TagID != tagDefineShape; }
+
+    uint16_t ShapeId = 0;
+    TSWFRect ShapeBounds;
+    TSWFFillStyles FillStyles;
+    TSWFLineStyles LineStyles;
+    TSWFShapeRecords ShapeRecords;  // ends with an end record once read
+
+protected:
+    explicit TSWFDefineShape(uint16_t tagID) : TSWFObject(tagID) {}
+    virtual uint8_t TagVersion() const { return 1; }
+};
+
+class TSWFDefineShape2 : public TSWFDefineShape {
+public:
+    TSWFDefineShape2() : TSWFDefineShape(tagDefineShape2) {}
+
+protected:
+    uint8_t TagVersion() const override { return 2; }
+};
+
+class TSWFDefineShape3 : public TSWFDefineShape {
+public:
+    TSWFDefineShape3() : TSWFDefineShape(tagDefineShape3) {}
+
+protected:
+    uint8_t TagVersion() const override { return 3; }
+};
+
+}  // namespace marblewick

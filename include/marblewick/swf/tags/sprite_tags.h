@@ -1,0 +1,43 @@
+// DefineSprite: a movie clip with a timeline of its own, held as the control
+// tags of its frames (placements, removals, frame labels, frame scripts,
+// sounds and ShowFrame), ended by an End tag.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+class TSWFDefineSprite : public TSWFObject {
+public:
+    TSWFDefineSprite() : TSWFObject(tagDefineSprite) {}
+    // Copies the control tags that are tag objects; builder objects stay
+    // with their owner.
+    void Assign(const TBasedSWFObject& source) override;
+    // 3, or more when a control tag needs it.
+    uint8_t RequiredVersion() const override;
+    // Reads the control tags up to the End tag (or the body's end). A tag
+    // no class reads is kept raw; a definition tag, a sprite inside a
+    // sprite among them, throws FormatError naming it, as does a control
+    // tag whose own body is malformed. FrameCount is kept as stored: frames
+    // counts the ShowFrame tags actually there.
+    void ReadBody(TBitsEngine& engine) override;
+    // Writes the ID, FrameCount as set, each control object and the End tag.
+    void WriteBody(TBitsEngine& engine) override;
+
+    // The ShowFrame tags among the control tags.
+    uint16_t ShownFrames() const;
+
+    uint16_t SpriteID = 0;
+    uint16_t FrameCount = 0;
+    // Tags read from a file, or the builder's placements and scripts; owned.
+    std::vector<std::unique_ptr<TBasedSWFObject>> ControlTags;
+};
+
+// Whether a tag code may stand inside a sprite.
+bool IsSpriteControlTag(uint16_t code);
+
+}  // namespace marblewick

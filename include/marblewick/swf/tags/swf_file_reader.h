@@ -1,0 +1,117 @@
+// Reading an SWF file: the header (inflating a "CWS" file) and a walk over
+// its records. SwfFileReader streams: it holds one record at a time, so its
+// memory is bounded by the largest record, whatever the file's length. The
+// whole-image form (ReadSwfFile, RecordWalker) serves small files in memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+struct SwfFileImage {
+    std::array<char, 3> Signature{};
+    uint8_t Version = 0;
+    uint32_t FileLength = 0;
+    TRect FrameSize;
+    uint16_t FrameRate = 0;
+    uint16_t FrameCount = 0;
+    // The file as if uncompressed: the first eight bytes as read, then the
+    // rest (inflated for "CWS").
+    std::vector<uint8_t> Bytes;
+    // Offset of the first tag record within Bytes.
+    size_t BodyOffset = 0;
+    // Problems that do not stop reading, such as a FileLength that disagrees
+    // with the data.
+    std::vector<std::string> Notes;
+};
+
+// Reads and checks the header. Throws FormatError for a bad signature, a
+// header cut short, or a corrupt compressed stream. Memory grows with the
+// data actually present, never with what FileLength claims.
+SwfFileImage ReadSwfFile(std::span<const uint8_t> file);
+
+// One tag record inside an image.
+struct TagRecord {
+    size_t Offset = 0;  // of the record header, within the uncompressed file
+    RecordHeader Header;
+    std::span<const uint8_t> Body;
+};
+
+// Walks the records of a body: Next() gives each record in turn, and none
+// after the End tag or the end of the data. A header cut short or a length
+// past the end of the data throws FormatError; the walk cannot go on after
+// that.
+class RecordWalker {
+public:
+    RecordWalker(std::span<const uint8_t> bytes, size_t start) : bytes_(bytes), position_(start) {}
+    bool Next(TagRecord& record);
+    size_t Position() const { return position_; }
+    bool SawEnd() const { return sawEnd_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t position_;
+    bool sawEnd_ = false;
+};
+
+class InflateStream;
+
+// Reads a file record by record from a stream, inflating a "CWS" file as it
+// goes: never more than FileLength, and never a record beyond the data that
+// is really there.
+class SwfFileReader {
+public:
+    // Reads the header. Throws FormatError for a bad signature, a header cut
+    // short or corrupt compressed data.
+    explicit SwfFileReader(ByteStream& file);
+    ~SwfFileReader();
+    SwfFileReader(const SwfFileReader&) = delete;
+    SwfFileReader& operator=(const SwfFileReader&) = delete;
+
+    // The next record; its body stays valid until the next call. False after
+    // the End tag or at the end of the data. A record cut short throws
+    // FormatError with its tag code and offset, as does corrupt compressed
+    // data (CorruptData() then says so); the walk cannot go on after either.
+    bool Next(TagRecord& record);
+    bool SawEnd() const { return sawEnd_; }
+    // Offset of the next record in the file as if uncompressed.
+    uint64_t Position() const { return position_; }
+    bool CorruptData() const { return corrupt_; }
+    // After the walk: what the data says against the header (FileLength,
+    // bytes after the End tag, compressed data beyond FileLength), reading
+    // at most up to FileLength. CutShort() then tells whether a compressed
+    // stream ended before its end.
+    std::vector<std::string> Finish();
+    bool CutShort() const { return cutShort_; }
+
+    std::array<char, 3> Signature{};
+    uint8_t Version = 0;
+    uint32_t FileLength = 0;
+    TRect FrameSize;
+    uint8_t FrameSizeBits = 0;  // the width its fields are stored in
+    uint16_t FrameRate = 0;
+    uint16_t FrameCount = 0;
+
+private:
+    size_t Read(uint8_t* buffer, size_t count);
+
+    ByteStream& file_;  // not owned
+    std::unique_ptr<InflateStream> inflate_;
+    ByteStream* body_;  // file_ or inflate_: not owned
+    std::vector<uint8_t> buffer_;
+    uint64_t position_ = 0;
+    bool sawEnd_ = false;
+    bool corrupt_ = false;
+    bool cutShort_ = false;
+};
+
+}  // namespace marblewick

@@ -1,0 +1,149 @@
+// The root of everything a movie writes, the tag base with its record
+// header, and the base of tags that end in a block of raw data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include <marblewick/swf/core/bits_engine.h>
+
+namespace marblewick {
+
+// Tag codes of the tags this library knows.
+enum TagCode : uint16_t {
+    tagEnd = 0,
+    tagShowFrame = 1,
+    tagDefineShape = 2,
+    tagSetBackgroundColor = 9,
+    tagDefineFont = 10,
+    tagDefineText = 11,
+    tagDoAction = 12,
+    tagDefineSound = 14,
+    tagStartSound = 15,
+    tagSoundStreamHead = 18,
+    tagSoundStreamBlock = 19,
+    tagDefineBitsLossless = 20,
+    tagDefineBitsJPEG2 = 21,
+    tagDefineShape2 = 22,
+    tagProtect = 24,
+    tagPlaceObject2 = 26,
+    tagDefineShape3 = 32,
+    tagDefineText2 = 33,
+    tagDefineBitsLossless2 = 36,
+    tagDefineEditText = 37,
+    tagDefineSprite = 39,
+    tagFrameLabel = 43,
+    tagSoundStreamHead2 = 45,
+    tagDefineFont2 = 48,
+    tagDefineVideoStream = 60,
+    tagVideoFrame = 61,
+};
+
+// Root of tag objects (layer 0) and of the movie builder's objects (layer 1).
+class TBasedSWFObject {
+public:
+    virtual ~TBasedSWFObject() = default;
+    // Copies the state of another object of the same class.
+    virtual void Assign(const TBasedSWFObject& source) = 0;
+    virtual int ObjectLayer() const = 0;
+    virtual uint8_t RequiredVersion() const { return 1; }
+    virtual void WriteTag(TBitsEngine& engine) = 0;
+};
+
+class TSWFObject : public TBasedSWFObject {
+public:
+    void Assign(const TBasedSWFObject& source) override;
+    int ObjectLayer() const override { return 0; }
+    // Measures the body in a scratch stream, then writes the short or long
+    // record header and the body.
+    void WriteTag(TBitsEngine& engine) override;
+    // Reads the body; BodySize holds its length. The engine lies over a
+    // stream bounded to the body, so reading past it throws FormatError.
+    virtual void ReadBody(TBitsEngine& engine);
+    // Writes the body; it must end byte-aligned.
+    virtual void WriteBody(TBitsEngine& engine);
+
+    uint32_t BodySize = 0;
+    uint16_t TagID = 0;
+
+protected:
+    explicit TSWFObject(uint16_t tagID) : TagID(tagID) {}
+};
+
+// Base of tags whose body ends in a block of raw data.
+class TSWFDataObject : public TSWFObject {
+public:
+    // Writes the data part: through OnDataWrite when set, else the block.
+    using DataWriter = std::function<void(TSWFDataObject& sender, TBitsEngine& engine)>;
+
+    void Assign(const TBasedSWFObject& source) override;
+    // With OnDataWrite and a DataWriteLength of 0 or more, the data goes from
+    // the handler straight to the output: only the fixed part is measured in
+    // the scratch stream. Otherwise as for every tag.
+    void WriteTag(TBitsEngine& engine) override;
+
+    // A block the tag only refers to; it must outlive every write.
+    void SetData(const uint8_t* data, int32_t size);
+    // A block the tag keeps.
+    void SetOwnedData(std::vector<uint8_t> data);
+    std::span<const uint8_t> DataBytes() const;
+
+    const uint8_t* Data = nullptr;  // not owned unless OwnsData
+    int32_t DataSize = 0;
+    DataWriter OnDataWrite;
+    bool OwnsData = false;
+    // How many bytes OnDataWrite writes, when the handler knows it in
+    // advance (-1: unknown). A handler that then writes another count makes
+    // WriteTag throw StreamError.
+    int64_t DataWriteLength = -1;
+
+protected:
+    using TSWFObject::TSWFObject;
+    // Writes the data part; nothing while only the fixed part is measured.
+    void WriteData(TBitsEngine& engine);
+
+private:
+    bool fixedPartOnly_ = false;
+    std::vector<uint8_t> ownedData_;
+};
+
+// A tag kept as its code and body bytes, for tags no class reads.
+class TSWFRawTag : public TSWFObject {
+public:
+    explicit TSWFRawTag(uint16_t tagID) : TSWFObject(tagID) {}
+    void Assign(const TBasedSWFObject& source) override;
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+
+    std::vector<uint8_t> Body;
+};
+
+// The record header of one tag as read from a file.
+struct RecordHeader {
+    uint16_t TagID = 0;
+    uint32_t BodySize = 0;
+    uint32_t HeaderSize = 0;  // 2 or 6 bytes
+};
+
+// Writes a record header: long when the body has 63 bytes or more, or for the
+// tag codes that always take the long form.
+void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize);
+// The form the writer takes for a record: long or short.
+bool TakesLongHeader(uint16_t tagID, uint32_t bodySize);
+// A record header in the form asked for; a body of 63 bytes or more in the
+// short form is refused (ValueError).
+void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize, bool isLong);
+RecordHeader ReadRecordHeader(TBitsEngine& engine);
+
+// The bytes of a body after what has been read of it (the engine lies over
+// a stream bounded to the body).
+std::vector<uint8_t> ReadRemainingBody(TBitsEngine& engine);
+
+// Reads a tag body from bytes given in full: sets BodySize, calls ReadBody
+// over a view bounded to the bytes, and returns how many bytes it consumed.
+// version: the file's, which decides how its text is stored.
+uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body, uint8_t version = kFirstUtf8Version);
+
+}  // namespace marblewick
