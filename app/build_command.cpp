@@ -69,13 +69,15 @@ bool GivesFields(const Json& entry) {
 }  // namespace
 
 std::vector<uint8_t> BuildSwf(const Json& document) {
-    if (!document.is_object()) throw BuildError("(document)", "an object expected");
-    JsonBuilder header(document, "");
+    if (!document.is_object()) throw FieldError("(document)", "an object expected");
+    // The version first: it decides how every text of the document is stored.
+    JsonBuilder opening(document, "", kFirstUtf8Version);
     std::string signature;
-    header.Text("Signature", signature);
-    if (signature != "FWS" && signature != "CWS") throw BuildError("Signature", "FWS or CWS expected");
+    opening.Text("Signature", signature);
+    if (signature != "FWS" && signature != "CWS") throw FieldError("Signature", "FWS or CWS expected");
     uint8_t version = 0;
-    Field(header, "Version", version);
+    Field(opening, "Version", version);
+    JsonBuilder header(document, "", version);
     // Computed by the writer: checked with the others once written.
     int64_t fileLength = 0;
     header.Derived("FileLength", [&fileLength] { return fileLength; });
@@ -91,12 +93,12 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     if (header.Present("FrameSizeBits", false)) header.Integer("FrameSizeBits", frameBits, 0, 31);
     for (const int32_t side : {frame.Xmin, frame.Xmax, frame.Ymin, frame.Ymax}) {
         if (!FitsSignedBits(side, static_cast<int>(frameBits))) {
-            throw BuildError("FrameSizeBits", std::to_string(frameBits) + " bits cannot hold " + std::to_string(side));
+            throw FieldError("FrameSizeBits", std::to_string(frameBits) + " bits cannot hold " + std::to_string(side));
         }
     }
     double rate = 0;
     header.Real("FrameRate", rate);
-    if (rate < 0 || rate >= 256) throw BuildError("FrameRate", "0 up to 256 expected");
+    if (rate < 0 || rate >= 256) throw FieldError("FrameRate", "0 up to 256 expected");
 
     // The tags and End; the header's rectangle, rate and count go in front
     // once the frames are counted.
@@ -111,7 +113,6 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     // Where each record starts in the body, and its body size, once written.
     std::vector<int64_t> offsets, sizes, headerSizes;
     int64_t headerLength = 0;
-    const FieldOptions options{version};
     header.List(
         "Tags", 0,
         [&](size_t count) {
@@ -130,10 +131,10 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
             // The form of the record header, when not the one a writer takes.
             if (v.Present("HeaderSize", false)) {
                 v.Integer("HeaderSize", headerSizes[i], 2, 6);
-                if (headerSizes[i] != 2 && headerSizes[i] != 6) throw BuildError("HeaderSize", "2 or 6 expected");
+                if (headerSizes[i] != 2 && headerSizes[i] != 6) throw FieldError("HeaderSize", "2 or 6 expected");
             }
             if (code == tagEnd) {
-                if (i + 1 != tags.size()) throw BuildError("TagID", "End comes last, and is written after the tags");
+                if (i + 1 != tags.size()) throw FieldError("TagID", "End comes last, and is written after the tags");
                 return;
             }
             auto& builder = dynamic_cast<JsonBuilder&>(v);
@@ -150,11 +151,12 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
             if (bodies[i] && !GivesFields(entry)) return raw();
             tags[i] = CreateTagForReading(code);
             if (!tags[i] && bodies[i]) return raw();
-            fieldChecks[i] = std::make_unique<JsonBuilder>(builder.Alongside());
-            if (!tags[i] || !VisitTagFields(*fieldChecks[i], *tags[i], options)) {
-                throw BuildError("Body", "missing: tag " + std::to_string(code) + " (" + TagCodeName(code) +
+            if (!tags[i]) {
+                throw FieldError("Body", "missing: tag " + std::to_string(code) + " (" + TagCodeName(code) +
                                              ") is built from its Body only");
             }
+            fieldChecks[i] = std::make_unique<JsonBuilder>(builder.Alongside());
+            tags[i]->Fields(*fieldChecks[i]);
         });
     for (size_t i = 0; i < tags.size(); ++i) {
         offsets[i] = static_cast<int64_t>(body.Size());
@@ -182,7 +184,7 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
             engine.Stream.Write(written.data(), written.size());
             sizes[i] = static_cast<int64_t>(written.size());
         } catch (const std::exception& error) {
-            throw BuildError("Tags[" + std::to_string(i) + "]", error.what());
+            throw FieldError("Tags[" + std::to_string(i) + "]", error.what());
         }
     }
     engine.WriteWord(0);
@@ -198,7 +200,7 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     rectangle.WriteWord(frameCount.value_or(frames));
     headerLength = 8 + static_cast<int64_t>(head.Size());
     fileLength = headerLength + static_cast<int64_t>(body.Size());
-    if (fileLength > UINT32_MAX) throw BuildError("Tags", "the movie outgrows the 4 GiB a file length can state");
+    if (fileLength > UINT32_MAX) throw FieldError("Tags", "the movie outgrows the 4 GiB a file length can state");
     body.Insert(0, head.View());
 
     // The signature and the version as the document gives them (a
@@ -246,7 +248,7 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
         try {
             document = Json::parse(in);
         } catch (const Json::parse_error& error) {
-            throw BuildError("(document)", std::string("not JSON: ") + error.what());
+            throw FieldError("(document)", std::string("not JSON: ") + error.what());
         }
         const std::vector<uint8_t> bytes = BuildSwf(document);
         ReplaceFile(output, [&bytes](ByteStream& file) { file.Write(bytes.data(), bytes.size()); });

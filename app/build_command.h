@@ -10,7 +10,7 @@
 
 namespace marblewick {
 
-// The movie's file bytes from a document; throws BuildError naming the path
+// The movie's file bytes from a document; throws FieldError naming the path
 // of the first value it cannot take.
 std::vector<uint8_t> BuildSwf(const Json& document);
 

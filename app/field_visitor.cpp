@@ -69,7 +69,7 @@ void JsonDescriber::Bytes(const char* name, std::vector<uint8_t>& value) {
 
 void JsonDescriber::Object(const char* name, const Fields& fields) {
     Json inner = Json::object();
-    JsonDescriber describer(inner, lists_, detailed_);
+    JsonDescriber describer(inner, lists_, Version(), detailed_);
     fields(describer);
     out_[name] = inner;
 }
@@ -77,9 +77,10 @@ void JsonDescriber::Object(const char* name, const Fields& fields) {
 void JsonDescriber::List(const char* name, size_t count, const std::function<void(size_t)>&, const Entry& entry) {
     LazyLists* lists = lists_;
     const bool full = detailed_;
-    out_[name] = DescribeList(lists_, count, [entry, lists, full](size_t i) {
+    const uint8_t version = Version();
+    out_[name] = DescribeList(lists_, count, [entry, lists, full, version](size_t i) {
         Json item = Json::object();
-        JsonDescriber describer(item, lists, full);
+        JsonDescriber describer(item, lists, version, full);
         entry(describer, i);
         return item;
     });
@@ -90,34 +91,34 @@ void JsonDescriber::List(const char* name, size_t count, const std::function<voi
 void JsonBuilder::Within(const std::string& path, const std::function<void()>& walk) {
     try {
         walk();
-    } catch (const BuildError& error) {
+    } catch (const FieldError& error) {
         // Errors raised by a describer name the field only.
         if (error.Path.rfind(path, 0) == 0) throw;
-        throw BuildError(path + "." + error.Path, error.Reason);
+        throw FieldError(path + "." + error.Path, error.Reason);
     }
 }
 
 const Json& JsonBuilder::Required(const char* name) const {
     const auto found = doc_.find(name);
-    if (found == doc_.end()) throw BuildError(PathOf(name), "missing");
+    if (found == doc_.end()) throw FieldError(PathOf(name), "missing");
     return *found;
 }
 
 void JsonBuilder::Bool(const char* name, bool& value) {
     const Json& v = Required(name);
-    if (!v.is_boolean()) throw BuildError(PathOf(name), "true or false expected, not " + TypeName(v));
+    if (!v.is_boolean()) throw FieldError(PathOf(name), "true or false expected, not " + TypeName(v));
     value = v.get<bool>();
 }
 
 void JsonBuilder::Integer(const char* name, int64_t& value, int64_t min, int64_t max) {
     const Json& v = Required(name);
-    if (!v.is_number_integer()) throw BuildError(PathOf(name), "a whole number expected, not " + TypeName(v));
+    if (!v.is_number_integer()) throw FieldError(PathOf(name), "a whole number expected, not " + TypeName(v));
     if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
-        throw BuildError(PathOf(name), "out of range " + std::to_string(min) + " to " + std::to_string(max));
+        throw FieldError(PathOf(name), "out of range " + std::to_string(min) + " to " + std::to_string(max));
     }
     const int64_t n = v.get<int64_t>();
     if (n < min || n > max) {
-        throw BuildError(PathOf(name), std::to_string(n) + " is out of range " + std::to_string(min) + " to " +
+        throw FieldError(PathOf(name), std::to_string(n) + " is out of range " + std::to_string(min) + " to " +
                                            std::to_string(max));
     }
     value = n;
@@ -125,40 +126,40 @@ void JsonBuilder::Integer(const char* name, int64_t& value, int64_t min, int64_t
 
 void JsonBuilder::Real(const char* name, double& value) {
     const Json& v = Required(name);
-    if (!v.is_number()) throw BuildError(PathOf(name), "a number expected, not " + TypeName(v));
+    if (!v.is_number()) throw FieldError(PathOf(name), "a number expected, not " + TypeName(v));
     value = v.get<double>();
 }
 
 void JsonBuilder::Text(const char* name, std::string& value) {
     const Json& v = Required(name);
-    if (!v.is_string()) throw BuildError(PathOf(name), "text expected, not " + TypeName(v));
+    if (!v.is_string()) throw FieldError(PathOf(name), "text expected, not " + TypeName(v));
     value = v.get<std::string>();
 }
 
 void JsonBuilder::Bytes(const char* name, std::vector<uint8_t>& value) {
     const Json& v = Required(name);
-    if (!v.is_string()) throw BuildError(PathOf(name), "base64 text expected, not " + TypeName(v));
+    if (!v.is_string()) throw FieldError(PathOf(name), "base64 text expected, not " + TypeName(v));
     try {
         value = Base64Decode(v.get<std::string>());
     } catch (const ValueError& error) {
-        throw BuildError(PathOf(name), error.what());
+        throw FieldError(PathOf(name), error.what());
     }
     const std::string size = std::string(name) + "Size";
     if (doc_.contains(size) && doc_[size] != value.size()) {
-        throw BuildError(PathOf(size.c_str()), "the bytes given are " + std::to_string(value.size()));
+        throw FieldError(PathOf(size.c_str()), "the bytes given are " + std::to_string(value.size()));
     }
 }
 
 void JsonBuilder::Integers(const char* name, std::vector<int64_t>& values, int64_t min, int64_t max) {
     const Json& v = Required(name);
-    if (!v.is_array()) throw BuildError(PathOf(name), "a list of whole numbers expected, not " + TypeName(v));
+    if (!v.is_array()) throw FieldError(PathOf(name), "a list of whole numbers expected, not " + TypeName(v));
     values.clear();
     for (size_t i = 0; i < v.size(); ++i) {
         const std::string path = PathOf(name) + "[" + std::to_string(i) + "]";
-        if (!v[i].is_number_integer()) throw BuildError(path, "a whole number expected, not " + TypeName(v[i]));
+        if (!v[i].is_number_integer()) throw FieldError(path, "a whole number expected, not " + TypeName(v[i]));
         const int64_t n = v[i].is_number_unsigned() && v[i].get<uint64_t>() > uint64_t{INT64_MAX} ? max + 1 : v[i].get<int64_t>();
         if (n < min || n > max) {
-            throw BuildError(path, "out of range " + std::to_string(min) + " to " + std::to_string(max));
+            throw FieldError(path, "out of range " + std::to_string(min) + " to " + std::to_string(max));
         }
         values.push_back(n);
     }
@@ -166,11 +167,11 @@ void JsonBuilder::Integers(const char* name, std::vector<int64_t>& values, int64
 
 void JsonBuilder::Texts(const char* name, std::vector<std::string>& values) {
     const Json& v = Required(name);
-    if (!v.is_array()) throw BuildError(PathOf(name), "a list of texts expected, not " + TypeName(v));
+    if (!v.is_array()) throw FieldError(PathOf(name), "a list of texts expected, not " + TypeName(v));
     values.clear();
     for (size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_string()) {
-            throw BuildError(PathOf(name) + "[" + std::to_string(i) + "]", "text expected, not " + TypeName(v[i]));
+            throw FieldError(PathOf(name) + "[" + std::to_string(i) + "]", "text expected, not " + TypeName(v[i]));
         }
         values.push_back(v[i].get<std::string>());
     }
@@ -180,20 +181,20 @@ bool JsonBuilder::Present(const char* name, bool) { return doc_.contains(name); 
 
 void JsonBuilder::Object(const char* name, const Fields& fields) {
     const Json& v = Required(name);
-    if (!v.is_object()) throw BuildError(PathOf(name), "an object expected, not " + TypeName(v));
-    JsonBuilder inner(v, PathOf(name));
+    if (!v.is_object()) throw FieldError(PathOf(name), "an object expected, not " + TypeName(v));
+    JsonBuilder inner(v, PathOf(name), Version());
     Within(inner.path_, [&] { fields(inner); });
     std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
 }
 
 void JsonBuilder::List(const char* name, size_t, const std::function<void(size_t)>& resize, const Entry& entry) {
     const Json& v = Required(name);
-    if (!v.is_array()) throw BuildError(PathOf(name), "a list expected, not " + TypeName(v));
+    if (!v.is_array()) throw FieldError(PathOf(name), "a list expected, not " + TypeName(v));
     resize(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
         const std::string path = PathOf(name) + "[" + std::to_string(i) + "]";
-        if (!v[i].is_object()) throw BuildError(path, "an object expected, not " + TypeName(v[i]));
-        JsonBuilder inner(v[i], path);
+        if (!v[i].is_object()) throw FieldError(path, "an object expected, not " + TypeName(v[i]));
+        JsonBuilder inner(v[i], path, Version());
         Within(path, [&] { entry(inner, i); });
         std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
     }
@@ -202,7 +203,7 @@ void JsonBuilder::List(const char* name, size_t, const std::function<void(size_t
 void JsonBuilder::Derived(const char* name, const std::function<int64_t()>& computed) {
     const auto found = doc_.find(name);
     if (found == doc_.end()) return;
-    if (!found->is_number_integer()) throw BuildError(PathOf(name), "a whole number expected, not " + TypeName(*found));
+    if (!found->is_number_integer()) throw FieldError(PathOf(name), "a whole number expected, not " + TypeName(*found));
     const int64_t given = found->is_number_unsigned() && found->get<uint64_t>() > uint64_t{INT64_MAX}
                               ? INT64_MAX
                               : found->get<int64_t>();
@@ -210,7 +211,7 @@ void JsonBuilder::Derived(const char* name, const std::function<int64_t()>& comp
     checks_.emplace_back(path_, [given, computed, field] {
         const int64_t value = computed();
         if (value != given) {
-            throw BuildError(field, "given as " + std::to_string(given) + ", but the movie written has " +
+            throw FieldError(field, "given as " + std::to_string(given) + ", but the movie written has " +
                                         std::to_string(value) + " (leave it out to have it computed)");
         }
     });
@@ -222,7 +223,7 @@ void JsonBuilder::CheckWritten() const {
     // An edit shows in every value computed around it (a length, then the
     // lengths that hold it, then the file's): the deepest is reported, as
     // the nearest to the cause.
-    std::vector<BuildError> failed;
+    std::vector<FieldError> failed;
     for (const auto& [path, check] : checks_) {
         try {
             if (path.empty()) {
@@ -230,19 +231,19 @@ void JsonBuilder::CheckWritten() const {
             } else {
                 Within(path, check);
             }
-        } catch (const BuildError& error) {
+        } catch (const FieldError& error) {
             failed.push_back(error);
         }
     }
     if (failed.empty()) return;
-    const auto depth = [](const BuildError& error) {
+    const auto depth = [](const FieldError& error) {
         return std::count(error.Path.begin(), error.Path.end(), '.') + std::count(error.Path.begin(), error.Path.end(), '[');
     };
-    const BuildError& deepest = *std::max_element(failed.begin(), failed.end(), [&](const BuildError& a, const BuildError& b) {
+    const FieldError& deepest = *std::max_element(failed.begin(), failed.end(), [&](const FieldError& a, const FieldError& b) {
         return depth(a) < depth(b);
     });
     if (failed.size() == 1) throw deepest;
-    throw BuildError(deepest.Path, deepest.Reason + "; and " + std::to_string(failed.size() - 1) +
+    throw FieldError(deepest.Path, deepest.Reason + "; and " + std::to_string(failed.size() - 1) +
                                        " more values given differ from those written");
 }
 

@@ -1,14 +1,13 @@
 #include "app/tag_fields.h"
 
-#include "app/record_fields.h"
+#include "app/field_visitor.h"
 
 namespace marblewick {
 
-bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& options) {
-    JsonDescriber describer(out, options.Lists, options.Detailed);
-    // Describing reads the tag only; the visitor's fields take references
-    // because build walks the same description to set them.
-    return VisitTagFields(describer, const_cast<TSWFObject&>(tag), FieldOptions{options.Version});
+void DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& options) {
+    JsonDescriber describer(out, options.Lists, options.Version, options.Detailed);
+    // Describing only reads the tag; Fields() takes it as it may be built.
+    const_cast<TSWFObject&>(tag).Fields(describer);
 }
 
 Json DescribeRect(const TRect& rect) {
@@ -17,8 +16,8 @@ Json DescribeRect(const TRect& rect) {
 
 Json DescribeShapeRecord(const TSWFShapeRecord& record) {
     Json out = Json::object();
-    JsonDescriber describer(out, nullptr);
-    VisitShapeRecord(describer, const_cast<TSWFShapeRecord&>(record));
+    JsonDescriber describer(out, nullptr, kFirstUtf8Version);
+    const_cast<TSWFShapeRecord&>(record).Fields(describer);
     return out;
 }
 

@@ -19,8 +19,8 @@ struct DescribeOptions {
     LazyLists* Lists = nullptr;
 };
 
-// Adds the fields of tag to out; returns false for a class without one.
-bool DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& options);
+// Adds the fields of tag to out.
+void DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& options);
 
 Json DescribeRect(const TRect& rect);
 Json DescribeShapeRecord(const TSWFShapeRecord& record);

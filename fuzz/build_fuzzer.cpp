@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> movie;
     try {
         movie = marblewick::BuildSwf(document);
-    } catch (const marblewick::BuildError&) {
+    } catch (const marblewick::FieldError&) {
         return 0;
     } catch (const std::exception&) {
         // Refused by the library's own checks of what it writes.

@@ -6,6 +6,7 @@ usage: python3 fuzz/make_seeds.py MARBLEWICK_BUILD_DIR
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,8 +16,9 @@ import zlib
 build = sys.argv[1]
 here = os.path.dirname(os.path.abspath(__file__))
 corpus = os.path.join(here, "corpus")
-# The tag codes in the order tag_fuzzer.cpp lists them.
-codes = [1, 9, 10, 11, 12, 14, 15, 18, 19, 24, 26, 33, 37, 43, 45, 48, 60, 61, 2, 22, 32, 20, 36, 21, 39]
+# The codes of the tags the library has a class for, from its table of tags.
+table = open(os.path.join(here, "..", "include", "marblewick", "swf", "tags", "tag_table.h")).read()
+codes = [int(code) for code, cls in re.findall(r"X\(\s*(\d+),\s*\w+,\s*(\w+),", table) if cls != "void"]
 
 
 def put(target, name, data):
@@ -69,7 +71,7 @@ for movie in movies:
     for code, body in records(data):
         if code in codes and len(body) < 16 * 1024 and per_code.get(code, 0) < 4:
             per_code[code] = per_code.get(code, 0) + 1
-            put("tag", "%s-%d-%d" % (name, code, per_code[code]), bytes([codes.index(code), version - 1]) + body)
+            put("tag", "%s-%d-%d" % (name, code, per_code[code]), bytes([code, version - 1]) + body)
         if code == 12:
             put("action", "%s-%d" % (name, per_code[code]), body)
 

@@ -1,5 +1,6 @@
-// Every tag reader through the tag factory. The first two bytes choose the
-// tag code and the file version; the rest is the body. A body that reads
+// Every tag reader through the tag factory. The first byte is the tag code
+// (one the factory has no class for ends the run), the second chooses the
+// file version; the rest is the body. A body that reads
 // cleanly is written again (unless the writer refuses it as unwritable) and
 // must read back to the same fields, except where the writer normalises
 // them (a font's glyphs select fill style 1, edges of no length are left
@@ -19,17 +20,11 @@ using namespace marblewick;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    static const uint16_t codes[] = {tagShowFrame, tagSetBackgroundColor, tagDefineFont, tagDefineText,
-                                     tagDoAction, tagDefineSound, tagStartSound, tagSoundStreamHead,
-                                     tagSoundStreamBlock, tagProtect, tagPlaceObject2, tagDefineText2,
-                                     tagDefineEditText, tagFrameLabel, tagSoundStreamHead2, tagDefineFont2,
-                                     tagDefineVideoStream, tagVideoFrame, tagDefineShape, tagDefineShape2,
-                                     tagDefineShape3, tagDefineBitsLossless, tagDefineBitsLossless2,
-                                     tagDefineBitsJPEG2, tagDefineSprite};
-    const uint16_t code = codes[data[0] % (sizeof codes / sizeof codes[0])];
+    const uint16_t code = data[0];
+    auto tag = CreateTagForReading(code);
+    if (!tag) return 0;
     const uint8_t version = static_cast<uint8_t>(1 + data[1] % 10);
     const std::span<const uint8_t> body(data + 2, size - 2);
-    auto tag = CreateTagForReading(code);
     try {
         ReadTagBody(*tag, body, version);
     } catch (const FormatError&) {

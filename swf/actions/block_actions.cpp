@@ -81,7 +81,7 @@ void TSWFActionDefineFunction::WriteAction(TBitsEngine& engine) {
 }
 
 std::vector<TSWFMarkerField> TSWFActionDefineFunction::MarkerFields() {
-    return {{&Marker, HasCodeSize, CodeSize, CodeSize}};
+    return {{&Marker, HasCodeSize, CodeSize, CodeSize, "Label", "CodeSize"}};
 }
 
 // --- DefineFunction2 ---------------------------------------------------------------------
@@ -163,7 +163,7 @@ void TSWFActionDefineFunction2::WriteAction(TBitsEngine& engine) {
 }
 
 std::vector<TSWFMarkerField> TSWFActionDefineFunction2::MarkerFields() {
-    return {{&Marker, HasCodeSize, CodeSize, CodeSize}};
+    return {{&Marker, HasCodeSize, CodeSize, CodeSize, "Label", "CodeSize"}};
 }
 
 // --- With -------------------------------------------------------------------------------------
@@ -186,7 +186,9 @@ void TSWFActionWith::WriteAction(TBitsEngine& engine) {
     TSWFAction::WriteAction(engine);
 }
 
-std::vector<TSWFMarkerField> TSWFActionWith::MarkerFields() { return {{&Marker, HasSize, Size, Size}}; }
+std::vector<TSWFMarkerField> TSWFActionWith::MarkerFields() {
+    return {{&Marker, HasSize, Size, Size, "Label", "Size"}};
+}
 
 // --- Try -----------------------------------------------------------------------------------------
 
@@ -271,10 +273,13 @@ void TSWFActionTry::WriteAction(TBitsEngine& engine) {
 }
 
 std::vector<TSWFMarkerField> TSWFActionTry::MarkerFields() {
-    std::vector<TSWFMarkerField> fields = {{&TryMarker, HasSizes, TrySize, TrySize}};
-    if (CatchBlock) fields.push_back({&CatchMarker, HasSizes, CatchSize, int64_t{TrySize} + CatchSize});
+    std::vector<TSWFMarkerField> fields = {{&TryMarker, HasSizes, TrySize, TrySize, "TryLabel", "TrySize"}};
+    if (CatchBlock) {
+        fields.push_back({&CatchMarker, HasSizes, CatchSize, int64_t{TrySize} + CatchSize, "CatchLabel", "CatchSize"});
+    }
     if (FinallyBlock) {
-        fields.push_back({&FinallyMarker, HasSizes, FinallySize, int64_t{TrySize} + CatchSize + FinallySize});
+        fields.push_back({&FinallyMarker, HasSizes, FinallySize, int64_t{TrySize} + CatchSize + FinallySize,
+                          "FinallyLabel", "FinallySize"});
     }
     return fields;
 }
@@ -285,5 +290,55 @@ void TSWFActionStoreRegister::Assign(const TSWFAction& source) {
     TSWFAction::Assign(source);
     Register = dynamic_cast<const TSWFActionStoreRegister&>(source).Register;
 }
+
+// --- fields ----------------------------------------------------------------------------
+
+void TSWFActionConstantPool::Fields(FieldVisitor& v) { StoredTexts(v, "Constants", Constants); }
+
+void TSWFActionDefineFunction::Fields(FieldVisitor& v) {
+    StoredText(v, "FunctionName", FunctionName);
+    StoredTexts(v, "Params", Params);
+    StoredNumberField(v, "CodeSize", CodeSize, HasCodeSize);
+}
+
+void TSWFActionDefineFunction2::Fields(FieldVisitor& v) {
+    StoredText(v, "FunctionName", FunctionName);
+    Field(v, "RegisterCount", RegisterCount);
+    for (auto [name, flag] : std::initializer_list<std::pair<const char*, bool*>>{
+             {"PreloadParent", &PreloadParent}, {"PreloadRoot", &PreloadRoot},
+             {"SuppressSuper", &SuppressSuper}, {"PreloadSuper", &PreloadSuper},
+             {"SuppressArguments", &SuppressArguments}, {"PreloadArguments", &PreloadArguments},
+             {"SuppressThis", &SuppressThis}, {"PreloadThis", &PreloadThis},
+             {"PreloadGlobal", &PreloadGlobal}}) {
+        Field(v, name, *flag);
+    }
+    v.List("Parameters", Parameters.size(), Resizer(Parameters), [this](FieldVisitor& e, size_t i) {
+        Field(e, "Register", Parameters[i].Register);
+        StoredText(e, "ParamName", Parameters[i].Name);
+    });
+    StoredNumberField(v, "CodeSize", CodeSize, HasCodeSize);
+}
+
+void TSWFActionWith::Fields(FieldVisitor& v) { StoredNumberField(v, "Size", Size, HasSize); }
+
+void TSWFActionTry::Fields(FieldVisitor& v) {
+    Field(v, "CatchBlock", CatchBlock);
+    Field(v, "FinallyBlock", FinallyBlock);
+    Field(v, "CatchInRegister", CatchInRegister);
+    // The three sizes go together: given, all are written as they stand.
+    if (v.Building()) HasSizes = v.Present("TrySize", false);
+    if (HasSizes || !v.Building()) {
+        Field(v, "TrySize", TrySize);
+        Field(v, "CatchSize", CatchSize);
+        Field(v, "FinallySize", FinallySize);
+    }
+    if (CatchInRegister) {
+        Field(v, "CatchRegister", CatchRegister);
+    } else {
+        StoredText(v, "CatchName", CatchName);
+    }
+}
+
+void TSWFActionStoreRegister::Fields(FieldVisitor& v) { Field(v, "Register", Register); }
 
 }  // namespace marblewick

@@ -22,7 +22,7 @@ void TSWFActionJump::WriteAction(TBitsEngine& engine) {
 }
 
 std::vector<TSWFMarkerField> TSWFActionJump::MarkerFields() {
-    return {{&Marker, HasBranchOffset, BranchOffset, BranchOffset}};
+    return {{&Marker, HasBranchOffset, BranchOffset, BranchOffset, "Label", "BranchOffset"}};
 }
 
 void TSWFActionWaitForFrame::Assign(const TSWFAction& source) {
@@ -49,5 +49,14 @@ void TSWFActionWaitForFrame2::Assign(const TSWFAction& source) {
 
 // A body left empty by older writers reads as a skip count of 0.
 void TSWFActionWaitForFrame2::ReadBody(TBitsEngine& engine) { SkipCount = BodyLength > 0 ? engine.ReadByte() : 0; }
+
+void TSWFActionJump::Fields(FieldVisitor& v) { StoredNumberField(v, "BranchOffset", BranchOffset, HasBranchOffset); }
+
+void TSWFActionWaitForFrame::Fields(FieldVisitor& v) {
+    Field(v, "Frame", Frame);
+    Field(v, "SkipCount", SkipCount);
+}
+
+void TSWFActionWaitForFrame2::Fields(FieldVisitor& v) { Field(v, "SkipCount", SkipCount); }
 
 }  // namespace marblewick

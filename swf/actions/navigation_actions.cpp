@@ -77,4 +77,28 @@ void TSWFActionGetURL2::WriteBody(TBitsEngine& engine) {
                                           (LoadVariables ? 0x01 : 0)));
 }
 
+void TSWFActionGotoFrame::Fields(FieldVisitor& v) { Field(v, "Frame", Frame); }
+
+void TSWFActionGotoFrame2::Fields(FieldVisitor& v) {
+    Field(v, "Play", Play);
+    Field(v, "SceneBiasFlag", SceneBiasFlag);
+    if (SceneBiasFlag) Field(v, "SceneBias", SceneBias);
+}
+
+void TSWFActionGoToLabel::Fields(FieldVisitor& v) { StoredText(v, "Label", Label); }
+
+void TSWFActionSetTarget::Fields(FieldVisitor& v) { StoredText(v, "TargetName", TargetName); }
+
+void TSWFActionGetUrl::Fields(FieldVisitor& v) {
+    // The URL is UTF-8 whatever the version.
+    CodedText(v, "URL", URL, TextCoding::Utf8OrAnsi);
+    StoredText(v, "Target", Target);
+}
+
+void TSWFActionGetURL2::Fields(FieldVisitor& v) {
+    Field(v, "SendVarsMethod", SendVarsMethod);
+    Field(v, "LoadTarget", LoadTarget);
+    Field(v, "LoadVariables", LoadVariables);
+}
+
 }  // namespace marblewick

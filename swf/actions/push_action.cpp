@@ -205,4 +205,85 @@ void TSWFActionPush::ReadBody(TBitsEngine& engine) {
     }
 }
 
+// --- fields ----------------------------------------------------------------------------
+
+namespace {
+
+void PushValueFields(FieldVisitor& v, TPushValueInfo& info) {
+    Field(v, "ValueType", info.ValueType);
+    if (v.Building()) {
+        info.IsValid = true;
+        if (v.Present("IsValid", false)) Field(v, "IsValid", info.IsValid);
+        if (info.ValueType > pushConstant16) return;
+        switch (info.ValueType) {
+            case pushString: {
+                std::string text;
+                StoredText(v, "Value", text);
+                info.Value = text;
+                break;
+            }
+            case pushFloat:
+            case pushDouble: {
+                double real = 0;
+                v.Real("Value", real);
+                info.Value = real;
+                break;
+            }
+            case pushBoolean: {
+                bool flag = false;
+                Field(v, "Value", flag);
+                info.Value = flag;
+                break;
+            }
+            case pushNull:
+            case pushUndefined: {
+                // The type says it all; dump shows the value as read.
+                std::string text;
+                if (v.Present("Value", false)) Field(v, "Value", text);
+                info.Value = text;
+                break;
+            }
+            default: {
+                int64_t n = 0;
+                // The range of the value's field: a register or pool index
+                // of one byte or two, or a 32-bit integer.
+                const int64_t most = info.ValueType == pushConstant16 ? UINT16_MAX
+                                     : info.ValueType == pushInteger  ? INT32_MAX
+                                                                      : UINT8_MAX;
+                v.Integer("Value", n, info.ValueType == pushInteger ? INT32_MIN : 0, most);
+                info.Value = n;
+                break;
+            }
+        }
+        return;
+    }
+    // Dump: the value as it is held.
+    if (info.ValueType <= pushConstant16) {
+        if (auto* text = std::get_if<std::string>(&info.Value)) {
+            StoredText(v, "Value", *text);
+        } else if (auto* b = std::get_if<bool>(&info.Value)) {
+            Field(v, "Value", *b);
+        } else if (auto* i = std::get_if<int64_t>(&info.Value)) {
+            if (info.ValueType == pushBoolean) {
+                bool flag = *i != 0;
+                Field(v, "Value", flag);
+            } else {
+                v.Integer("Value", *i, INT64_MIN, INT64_MAX);
+            }
+        } else if (auto* f = std::get_if<float>(&info.Value)) {
+            double real = *f;
+            v.Real("Value", real);
+        } else if (auto* d = std::get_if<double>(&info.Value)) {
+            v.Real("Value", *d);
+        }
+    }
+    if (!info.IsValid) Field(v, "IsValid", info.IsValid);
+}
+
+}  // namespace
+
+void TSWFActionPush::Fields(FieldVisitor& v) {
+    v.List("Values", Values.size(), Resizer(Values), [this](FieldVisitor& e, size_t i) { PushValueFields(e, Values[i]); });
+}
+
 }  // namespace marblewick

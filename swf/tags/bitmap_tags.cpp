@@ -128,4 +128,31 @@ std::optional<JpegFrameSize> FindJpegFrameSize(std::span<const uint8_t> data) {
     return std::nullopt;
 }
 
+void TSWFDefineBitsLossless::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    Field(v, "BitmapFormat", BitmapFormat);
+    Field(v, "BitmapWidth", BitmapWidth);
+    Field(v, "BitmapHeight", BitmapHeight);
+    if (BitmapFormat == bitmapColorMapped) {
+        Field(v, "BitmapColorTableSize", BitmapColorTableSize);
+        v.Derived("ColorCount", [this] { return static_cast<int64_t>(ColorCount()); });
+    }
+    v.Bytes("ZlibBitmapData", ZlibBitmapData);
+}
+
+void TSWFDefineBitsJPEG2::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    if (!v.Building()) {
+        // The picture's size as its frame header gives it, for reading only.
+        std::string format = "JPEG";
+        Field(v, "ImageFormat", format);
+        if (const auto size = FindJpegFrameSize(ImageData)) {
+            v.Derived("Width", [size] { return int64_t{size->Width}; });
+            v.Derived("Height", [size] { return int64_t{size->Height}; });
+            v.Derived("Components", [size] { return int64_t{size->Components}; });
+        }
+    }
+    v.Bytes("ImageData", ImageData);
+}
+
 }  // namespace marblewick

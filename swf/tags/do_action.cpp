@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <marblewick/swf/actions/action_fields.h>
 #include <marblewick/swf/actions/byte_code_action.h>
 #include <marblewick/swf/actions/offset_marker.h>
 
@@ -42,5 +43,7 @@ void TSWFDoAction::WriteBody(TBitsEngine& engine) {
     WriteActionList(engine, Actions());
     engine.WriteByte(0);
 }
+
+void TSWFDoAction::Fields(FieldVisitor& v) { VisitActions(v, "Actions", Actions()); }
 
 }  // namespace marblewick

@@ -84,4 +84,34 @@ void TSWFDefineEditText::ReadBody(TBitsEngine& engine) {
     if (HasText) InitialText = engine.ReadString();
 }
 
+void TSWFDefineEditText::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    v.Object("Bounds", [this](FieldVisitor& r) { VisitRect(r, Bounds); });
+    for (auto [name, flag] : std::initializer_list<std::pair<const char*, bool*>>{
+             {"HasText", &HasText}, {"WordWrap", &WordWrap}, {"Multiline", &Multiline},
+             {"Password", &Password}, {"ReadOnly", &ReadOnly}, {"HasTextColor", &HasTextColor},
+             {"HasMaxLength", &HasMaxLength}, {"HasFont", &HasFont}, {"AutoSize", &AutoSize},
+             {"HasLayout", &HasLayout}, {"NoSelect", &NoSelect}, {"Border", &Border}, {"HTML", &HTML},
+             {"UseOutlines", &UseOutlines}}) {
+        Field(v, name, *flag);
+    }
+    if (HasFont) Field(v, "FontID", FontID), Field(v, "FontHeight", FontHeight);
+    if (HasTextColor) v.Object("TextColor", [this](FieldVisitor& c) { VisitRGBA(c, GetTextColor()); });
+    if (HasMaxLength) Field(v, "MaxLength", MaxLength);
+    if (HasLayout) {
+        Field(v, "Align", Align);
+        Field(v, "LeftMargin", LeftMargin);
+        Field(v, "RightMargin", RightMargin);
+        Field(v, "Indent", Indent);
+        Field(v, "Leading", Leading);
+    }
+    StoredText(v, "VariableName", VariableName);
+    // From version 6 on the initial text is UTF-8, except HTML text from
+    // the 8-bit form, which keeps its code page bytes.
+    if (HasText) {
+        CodedText(v, "InitialText", InitialText,
+                  v.Version() >= kFirstUtf8Version && HTML ? TextCoding::Html : StoredCoding(v.Version()));
+    }
+}
+
 }  // namespace marblewick

@@ -321,4 +321,60 @@ void TSWFDefineFont2::ReadBody(TBitsEngine& engine) {
     stream.Seek(bodyEnd);
 }
 
+void TSWFDefineFont::GlyphFields(FieldVisitor& v) {
+    v.List(
+        "GlyphShapeTable", GlyphShapeTable.size(),
+        [this](size_t count) {
+            for (size_t i = 0; i < count; ++i) AddGlyph();
+        },
+        [this](FieldVisitor& g, size_t i) {
+            if (g.Summary()) return ShapeRecordCounts(g, *GlyphShapeTable[i]);
+            VisitShapeRecords(g, "Records", *GlyphShapeTable[i]);
+        });
+}
+
+void TSWFDefineFont::Fields(FieldVisitor& v) {
+    Field(v, "FontID", FontID);
+    GlyphFields(v);
+}
+
+void TSWFDefineFont2::Fields(FieldVisitor& v) {
+    Field(v, "FontID", FontID);
+    Field(v, "FontFlagsHasLayout", FontFlagsHasLayout);
+    Field(v, "FontFlagsShiftJIS", FontFlagsShiftJIS);
+    Field(v, "FontFlagsSmallText", FontFlagsSmallText);
+    Field(v, "FontFlagsANSI", FontFlagsANSI);
+    // Both width flags follow from the codes and glyphs when a document
+    // leaves them out.
+    const bool wideOffsets = !v.Building() || v.Present("FontFlagsWideOffsets", true);
+    if (wideOffsets) Field(v, "FontFlagsWideOffsets", FontFlagsWideOffsets);
+    const bool wideCodes = !v.Building() || v.Present("FontFlagsWideCodes", true);
+    if (wideCodes) Field(v, "FontFlagsWideCodes", FontFlagsWideCodes);
+    Field(v, "FontFlagsItalic", FontFlagsItalic);
+    Field(v, "FontFlagsBold", FontFlagsBold);
+    Field(v, "LanguageCode", LanguageCode);
+    StoredText(v, "FontName", FontName);
+    v.Derived("NumGlyphs", [this] { return static_cast<int64_t>(CodeTable.size()); });
+    IntegerList(v, "CodeTable", CodeTable);
+    if (FontFlagsHasLayout) {
+        Field(v, "FontAscent", FontAscent);
+        Field(v, "FontDescent", FontDescent);
+        Field(v, "FontLeading", FontLeading);
+        IntegerList(v, "FontAdvanceTable", FontAdvanceTable);
+        v.List("FontBoundsTable", FontBoundsTable.size(), Resizer(FontBoundsTable),
+               [this](FieldVisitor& r, size_t i) { VisitRect(r, FontBoundsTable[i]); });
+        v.Derived("KerningCount", [this] { return static_cast<int64_t>(KerningTable.size()); });
+        v.List("KerningTable", KerningTable.size(), Resizer(KerningTable), [this](FieldVisitor& k, size_t i) {
+            Field(k, "Code1", KerningTable[i].Code1);
+            Field(k, "Code2", KerningTable[i].Code2);
+            Field(k, "Adjustment", KerningTable[i].Adjustment);
+        });
+    }
+    GlyphFields(v);
+    if (v.Building()) {
+        if (!wideCodes) FontFlagsWideCodes = v.Version() >= kFirstUtf8Version || NeedsWideCodes();
+        if (!wideOffsets) FontFlagsWideOffsets = NeedsWideOffsets();
+    }
+}
+
 }  // namespace marblewick

@@ -31,4 +31,13 @@ void TSWFFrameLabel::WriteBody(TBitsEngine& engine) {
     if (NamedAnchor) engine.WriteByte(1);
 }
 
+void TSWFSetBackgroundColor::Fields(FieldVisitor& v) {
+    v.Object("Color", [this](FieldVisitor& c) { VisitRGB(c, Color); });
+}
+
+void TSWFFrameLabel::Fields(FieldVisitor& v) {
+    StoredText(v, "Name", Name);
+    Field(v, "NamedAnchor", NamedAnchor);
+}
+
 }  // namespace marblewick

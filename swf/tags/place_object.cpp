@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <marblewick/swf/actions/action_fields.h>
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/actions/byte_code_action.h>
@@ -252,6 +253,68 @@ void TSWFPlaceObject2::Assign(const TBasedSWFObject& source) {
         PlaceFlagHasColorTransform = false;
     }
     if (other.PlaceFlagHasClipActions && other.clipActions_) GetClipActions().Assign(*other.clipActions_);
+}
+
+namespace {
+
+const char* const kClipEventNames[] = {
+    "ClipEventKeyUp",      "ClipEventKeyDown",       "ClipEventMouseUp",   "ClipEventMouseDown",
+    "ClipEventMouseMove",  "ClipEventUnload",        "ClipEventEnterFrame", "ClipEventLoad",
+    "ClipEventDragOver",   "ClipEventRollOut",       "ClipEventRollOver",  "ClipEventReleaseOutside",
+    "ClipEventRelease",    "ClipEventPress",         "ClipEventInitialize", "ClipEventData",
+    "ClipEventConstruct",  "ClipEventKeyPress",      "ClipEventDragOut"};
+
+// Clip event flags as the names of the events set.
+void ClipEventFields(FieldVisitor& v, const char* name, TSWFClipEvents& events) {
+    std::vector<std::string> set;
+    for (int bit = 0; bit < 19; ++bit) {
+        if (events & (1u << bit)) set.push_back(kClipEventNames[bit]);
+    }
+    v.Texts(name, set);
+    if (!v.Building()) return;
+    events = 0;
+    for (const auto& event : set) {
+        const auto found = std::find(std::begin(kClipEventNames), std::end(kClipEventNames), event);
+        if (found == std::end(kClipEventNames)) throw FieldError(name, "'" + event + "' is no clip event");
+        events |= 1u << (found - std::begin(kClipEventNames));
+    }
+}
+
+}  // namespace
+
+void TSWFClipActions::Fields(FieldVisitor& v) {
+    ClipEventFields(v, "AllEventFlags", AllEventFlags);
+    v.List(
+        "ClipActionRecords", ClipActionRecords.size(),
+        [this](size_t n) {
+            ClipActionRecords.resize(n);
+            for (auto& record : ClipActionRecords) {
+                if (!record) record = std::make_unique<TSWFClipActionRecord>();
+            }
+        },
+        [this](FieldVisitor& r, size_t i) {
+            TSWFClipActionRecord& record = *ClipActionRecords[i];
+            ClipEventFields(r, "EventFlags", record.EventFlags);
+            if (record.EventFlags & ClipEventKeyPress) Field(r, "KeyCode", record.KeyCode);
+            VisitActions(r, "Actions", record.Actions);
+        });
+}
+
+void TSWFPlaceObject2::Fields(FieldVisitor& v) {
+    // Each optional field is there exactly when its flag is set.
+    Field(v, "PlaceFlagMove", PlaceFlagMove);
+    Field(v, "Depth", Depth);
+    if (v.Has("CharacterID", PlaceFlagHasCharacter)) Field(v, "CharacterID", CharacterID);
+    if (v.Has("Matrix", PlaceFlagHasMatrix)) v.Object("Matrix", [this](FieldVisitor& m) { VisitMatrix(m, GetMatrix()); });
+    if (v.Has("ColorTransform", PlaceFlagHasColorTransform)) {
+        v.Object("ColorTransform", [this](FieldVisitor& c) { VisitColorTransform(c, GetColorTransform()); });
+    }
+    if (v.Has("Ratio", PlaceFlagHasRatio)) Field(v, "Ratio", Ratio);
+    if (v.Has("Name", PlaceFlagHasName)) StoredText(v, "Name", Name);
+    if (v.Has("ClipDepth", PlaceFlagHasClipDepth)) Field(v, "ClipDepth", ClipDepth);
+    if (v.Has("ClipActions", PlaceFlagHasClipActions)) {
+        v.Object("ClipActions", [this](FieldVisitor& c) { GetClipActions().Fields(c); });
+    }
 }
 
 }  // namespace marblewick

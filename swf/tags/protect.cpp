@@ -30,4 +30,8 @@ void TSWFProtect::WriteBody(TBitsEngine& engine) {
     engine.WriteString(PasswordHash, "Protect PasswordHash");
 }
 
+void TSWFProtect::Fields(FieldVisitor& v) {
+    if (v.Present("PasswordHash", !PasswordHash.empty())) StoredText(v, "PasswordHash", PasswordHash);
+}
+
 }  // namespace marblewick

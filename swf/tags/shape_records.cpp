@@ -471,4 +471,148 @@ void CopyShapeRecords(const TSWFShapeRecords& source, TSWFShapeRecords& destinat
     }
 }
 
+// --- fields ----------------------------------------------------------------------
+
+void TSWFLineStyle::Fields(FieldVisitor& v) {
+    Field(v, "Width", Width);
+    v.Object("Color", [this](FieldVisitor& c) { VisitRGBA(c, Color); });
+}
+
+void TSWFColorFill::Fields(FieldVisitor& v) {
+    v.Object("Color", [this](FieldVisitor& c) { VisitRGBA(c, Color); });
+}
+
+void TSWFImageFill::Fields(FieldVisitor& v) {
+    Field(v, "BitmapID", BitmapID);
+    v.Object("BitmapMatrix", [this](FieldVisitor& m) { VisitMatrix(m, BitmapMatrix); });
+}
+
+void TSWFGradientFill::Fields(FieldVisitor& v) {
+    v.Object("GradientMatrix", [this](FieldVisitor& m) { VisitMatrix(m, GradientMatrix); });
+    v.List(
+        "Gradient", GradientCount,
+        [this](size_t count) {
+            if (count > kMaxEntries) throw FieldError("Gradient", "at most 8 entries");
+            GradientCount = static_cast<uint8_t>(count);
+        },
+        [this](FieldVisitor& e, size_t i) {
+            Field(e, "Ratio", Ratio[i]);
+            e.Object("Color", [&](FieldVisitor& c) { VisitRGBA(c, GetGradientColor(static_cast<int>(i + 1))); });
+        });
+}
+
+void VisitFillStyles(FieldVisitor& v, const char* name, TSWFFillStyles& styles) {
+    v.List(name, styles.size(), Resizer(styles), [&styles](FieldVisitor& e, size_t i) {
+        std::unique_ptr<TSWFFillStyle>& style = styles[i];
+        uint8_t type = style ? style->FillStyleType : 0;
+        Field(e, "FillStyleType", type);
+        if (e.Building()) {
+            try {
+                style = CreateFillStyle(type);
+            } catch (const FormatError& error) {
+                throw FieldError("FillStyleType", error.Reason());
+            }
+        }
+        style->Fields(e);
+    });
+}
+
+void VisitLineStyles(FieldVisitor& v, const char* name, TSWFLineStyles& styles) {
+    v.List(
+        name, styles.size(),
+        [&styles](size_t count) {
+            styles.resize(count);
+            for (auto& style : styles) style = std::make_unique<TSWFLineStyle>();
+        },
+        [&styles](FieldVisitor& e, size_t i) { styles[i]->Fields(e); });
+}
+
+namespace {
+
+const char* const kShapeRecordKinds[] = {"End", "StyleChange", "StraightEdge", "CurvedEdge"};
+
+}  // namespace
+
+void TSWFShapeRecord::Fields(FieldVisitor& v) {
+    if (!v.Building()) {
+        std::string kind = kShapeRecordKinds[ShapeRecordKind];
+        Field(v, "Kind", kind);
+    }
+    switch (ShapeRecordKind) {
+        case shapeStraightEdge: {
+            auto& edge = static_cast<TSWFStraightEdgeRecord&>(*this);
+            Field(v, "DeltaX", edge.DeltaX);
+            Field(v, "DeltaY", edge.DeltaY);
+            break;
+        }
+        case shapeCurvedEdge: {
+            auto& curve = static_cast<TSWFCurvedEdgeRecord&>(*this);
+            Field(v, "ControlDeltaX", curve.ControlDeltaX);
+            Field(v, "ControlDeltaY", curve.ControlDeltaY);
+            Field(v, "AnchorDeltaX", curve.AnchorDeltaX);
+            Field(v, "AnchorDeltaY", curve.AnchorDeltaY);
+            break;
+        }
+        case shapeStyleChange: {
+            auto& change = static_cast<TSWFStyleChangeRecord&>(*this);
+            Field(v, "StateMoveTo", change.StateMoveTo);
+            if (change.StateMoveTo) Field(v, "DeltaX", change.DeltaX), Field(v, "DeltaY", change.DeltaY);
+            Field(v, "StateFillStyle0", change.StateFillStyle0);
+            if (change.StateFillStyle0) Field(v, "Fill0Id", change.Fill0Id);
+            Field(v, "StateFillStyle1", change.StateFillStyle1);
+            if (change.StateFillStyle1) Field(v, "Fill1Id", change.Fill1Id);
+            Field(v, "StateLineStyle", change.StateLineStyle);
+            if (change.StateLineStyle) Field(v, "LineId", change.LineId);
+            Field(v, "StateNewStyles", change.StateNewStyles);
+            if (change.StateNewStyles) {
+                VisitFillStyles(v, "FillStyles", change.GetFillStyles());
+                VisitLineStyles(v, "LineStyles", change.GetLineStyles());
+                // The writer sets both from the style arrays.
+                v.Derived("FillBits", [c = &change] { return c->FillBits; });
+                v.Derived("LineBits", [c = &change] { return c->LineBits; });
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void ShapeRecordCounts(FieldVisitor& v, const TSWFShapeRecords& records) {
+    int64_t changes = 0, straight = 0, curved = 0;
+    for (const auto& record : records) {
+        changes += record->ShapeRecordKind == shapeStyleChange;
+        straight += record->ShapeRecordKind == shapeStraightEdge;
+        curved += record->ShapeRecordKind == shapeCurvedEdge;
+    }
+    int64_t count = static_cast<int64_t>(records.size());
+    Field(v, "Records", count);
+    Field(v, "StyleChanges", changes);
+    Field(v, "StraightEdges", straight);
+    Field(v, "CurvedEdges", curved);
+}
+
+void VisitShapeRecords(FieldVisitor& v, const char* name, TSWFShapeRecords& records) {
+    if (v.Summary()) return v.Object(name, [&records](FieldVisitor& c) { ShapeRecordCounts(c, records); });
+    v.List(name, records.size(), Resizer(records), [&records](FieldVisitor& e, size_t i) {
+        std::unique_ptr<TSWFShapeRecord>& record = records[i];
+        if (e.Building()) {
+            std::string kind;
+            Field(e, "Kind", kind);
+            if (kind == "End") {
+                record = std::make_unique<TSWFEndShapeRecord>();
+            } else if (kind == "StyleChange") {
+                record = std::make_unique<TSWFStyleChangeRecord>();
+            } else if (kind == "StraightEdge") {
+                record = std::make_unique<TSWFStraightEdgeRecord>();
+            } else if (kind == "CurvedEdge") {
+                record = std::make_unique<TSWFCurvedEdgeRecord>();
+            } else {
+                throw FieldError("Kind", "'" + kind + "' is none of End, StyleChange, StraightEdge, CurvedEdge");
+            }
+        }
+        record->Fields(e);
+    });
+}
+
 }  // namespace marblewick

@@ -107,4 +107,12 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
     engine.FlushBits(true);
 }
 
+void TSWFDefineShape::Fields(FieldVisitor& v) {
+    Field(v, "ShapeId", ShapeId);
+    v.Object("ShapeBounds", [this](FieldVisitor& r) { VisitRect(r, ShapeBounds); });
+    VisitFillStyles(v, "FillStyles", FillStyles);
+    VisitLineStyles(v, "LineStyles", LineStyles);
+    VisitShapeRecords(v, "ShapeRecords", ShapeRecords);
+}
+
 }  // namespace marblewick

@@ -224,4 +224,64 @@ void TSWFSoundStreamBlock::WriteBody(TBitsEngine& engine) {
     WriteData(engine);
 }
 
+namespace {
+
+// Format (4 bits), rate (2), size and type as four fields named with a prefix.
+void FormatFields(FieldVisitor& v, const std::string& prefix, uint8_t& format, uint8_t& rate, bool& size, bool& type) {
+    Field(v, (prefix + (prefix == "Sound" ? "Format" : "Compression")).c_str(), format);
+    Field(v, (prefix + "Rate").c_str(), rate);
+    Field(v, (prefix + "Size").c_str(), size);
+    Field(v, (prefix + "Type").c_str(), type);
+    if (v.Building() && (format > 15 || rate > 3)) throw FieldError(prefix, "format above 15 or rate above 3");
+}
+
+}  // namespace
+
+void TSWFSoundInfo::Fields(FieldVisitor& v) {
+    Field(v, "SyncStop", SyncStop);
+    Field(v, "SyncNoMultiple", SyncNoMultiple);
+    Field(v, "HasEnvelope", HasEnvelope);
+    Field(v, "HasLoops", HasLoops);
+    Field(v, "HasOutPoint", HasOutPoint);
+    Field(v, "HasInPoint", HasInPoint);
+    if (HasInPoint) Field(v, "InPoint", InPoint);
+    if (HasOutPoint) Field(v, "OutPoint", OutPoint);
+    if (HasLoops) Field(v, "LoopCount", LoopCount);
+    if (HasEnvelope) {
+        v.List("Envelope", Envelope.size(), Resizer(Envelope), [this](FieldVisitor& e, size_t i) {
+            Field(e, "Pos44", Envelope[i].Pos44);
+            Field(e, "LeftLevel", Envelope[i].LeftLevel);
+            Field(e, "RightLevel", Envelope[i].RightLevel);
+        });
+    }
+}
+
+void TSWFDefineSound::Fields(FieldVisitor& v) {
+    Field(v, "SoundId", SoundId);
+    FormatFields(v, "Sound", SoundFormat, SoundRate, SoundSize, SoundType);
+    Field(v, "SoundSampleCount", SoundSampleCount);
+    if (SoundFormat == soundMP3) Field(v, "SeekSamples", SeekSamples);
+    DataField(v, "Data");
+}
+
+void TSWFStartSound::Fields(FieldVisitor& v) {
+    Field(v, "SoundId", SoundId);
+    v.Object("SoundInfo", [this](FieldVisitor& i) { SoundInfo.Fields(i); });
+}
+
+void TSWFSoundStreamHead::Fields(FieldVisitor& v) {
+    Field(v, "PlaybackSoundRate", PlaybackSoundRate);
+    Field(v, "PlaybackSoundSize", PlaybackSoundSize);
+    Field(v, "PlaybackSoundType", PlaybackSoundType);
+    FormatFields(v, "StreamSound", StreamSoundCompression, StreamSoundRate, StreamSoundSize, StreamSoundType);
+    Field(v, "StreamSoundSampleCount", StreamSoundSampleCount);
+    if (StreamSoundCompression == soundMP3 && v.Has("LatencySeek", HasLatencySeek)) Field(v, "LatencySeek", LatencySeek);
+}
+
+void TSWFSoundStreamBlock::Fields(FieldVisitor& v) {
+    // MP3 blocks lead with their sample count and seek.
+    if (v.Has("SampleCount", IsMP3)) Field(v, "SampleCount", SampleCount), Field(v, "SeekSamples", SeekSamples);
+    DataField(v, "Data");
+}
+
 }  // namespace marblewick

@@ -9,27 +9,6 @@
 
 namespace marblewick {
 
-bool IsSpriteControlTag(uint16_t code) {
-    switch (code) {
-        case tagShowFrame:
-        case 4:   // PlaceObject
-        case 5:   // RemoveObject
-        case tagDoAction:
-        case tagStartSound:
-        case tagSoundStreamHead:
-        case tagSoundStreamBlock:
-        case tagPlaceObject2:
-        case 28:  // RemoveObject2
-        case tagFrameLabel:
-        case tagSoundStreamHead2:
-        case 70:  // PlaceObject3
-        case 89:  // StartSound2
-            return true;
-        default:
-            return false;
-    }
-}
-
 void TSWFDefineSprite::Assign(const TBasedSWFObject& source) {
     TSWFObject::Assign(source);
     const auto& other = dynamic_cast<const TSWFDefineSprite&>(source);
@@ -97,6 +76,29 @@ void TSWFDefineSprite::WriteBody(TBitsEngine& engine) {
     engine.WriteWord(FrameCount);
     for (auto& tag : ControlTags) tag->WriteTag(engine);
     engine.WriteWord(0);  // End
+}
+
+void TSWFDefineSprite::Fields(FieldVisitor& v) {
+    Field(v, "SpriteID", SpriteID);
+    Field(v, "FrameCount", FrameCount);
+    // The frames the control tags show, when they are not FrameCount.
+    if (v.Building() || ShownFrames() != FrameCount) {
+        v.Derived("ShownFrames", [this] { return static_cast<int64_t>(ShownFrames()); });
+    }
+    v.List("ControlTags", ControlTags.size(), Resizer(ControlTags), [this](FieldVisitor& e, size_t i) {
+        auto& slot = ControlTags[i];
+        uint16_t code = slot ? dynamic_cast<TSWFObject&>(*slot).TagID : 0;
+        VisitTagCode(e, code);
+        if (e.Building()) {
+            if (!IsSpriteControlTag(code)) throw FieldError("TagID", "not a tag a sprite can hold");
+            std::unique_ptr<TSWFObject> made = CreateTagForReading(code);
+            if (!made) made = std::make_unique<TSWFRawTag>(code);
+            slot = std::move(made);
+        }
+        auto& control = dynamic_cast<TSWFObject&>(*slot);
+        e.Derived("BodySize", [tag = &control] { return int64_t{tag->BodySize}; });
+        control.Fields(e);
+    });
 }
 
 }  // namespace marblewick

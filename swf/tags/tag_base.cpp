@@ -178,4 +178,12 @@ uint64_t ReadTagBody(TSWFObject& tag, std::span<const uint8_t> body, uint8_t ver
     return view.Position();
 }
 
+void TSWFDataObject::DataField(FieldVisitor& v, const char* name) {
+    std::vector<uint8_t> data(DataBytes().begin(), DataBytes().end());
+    v.Bytes(name, data);
+    if (v.Building()) SetOwnedData(std::move(data));
+}
+
+void TSWFRawTag::Fields(FieldVisitor& v) { v.Bytes("Body", Body); }
+
 }  // namespace marblewick

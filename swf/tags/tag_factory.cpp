@@ -1,7 +1,5 @@
 #include <marblewick/swf/tags/tag_factory.h>
 
-#include <map>
-
 #include <marblewick/swf/tags/bitmap_tags.h>
 #include <marblewick/swf/tags/do_action.h>
 #include <marblewick/swf/tags/edit_text.h>
@@ -16,59 +14,38 @@
 #include <marblewick/swf/tags/video_tags.h>
 
 namespace marblewick {
+namespace {
+
+template <typename Tag>
+std::unique_ptr<TSWFObject> Make() {
+    return std::make_unique<Tag>();
+}
+template <>
+std::unique_ptr<TSWFObject> Make<void>() {
+    return nullptr;
+}
+
+template <typename Tag>
+constexpr bool kHasClass = true;
+template <>
+constexpr bool kHasClass<void> = false;
+
+constexpr uint16_t kReadCodes[] = {
+#define MARBLEWICK_READ_CODE(code, name, cls, inSprite) \
+    (kHasClass<cls> ? uint16_t{code} : uint16_t{0xFFFF}),
+    MARBLEWICK_SWF_TAGS(MARBLEWICK_READ_CODE)
+#undef MARBLEWICK_READ_CODE
+};
+
+}  // namespace
 
 std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
     switch (code) {
-        case tagShowFrame:
-            return std::make_unique<TSWFShowFrame>();
-        case tagDefineShape:
-            return std::make_unique<TSWFDefineShape>();
-        case tagDefineShape2:
-            return std::make_unique<TSWFDefineShape2>();
-        case tagDefineShape3:
-            return std::make_unique<TSWFDefineShape3>();
-        case tagDefineBitsLossless:
-            return std::make_unique<TSWFDefineBitsLossless>();
-        case tagDefineBitsLossless2:
-            return std::make_unique<TSWFDefineBitsLossless2>();
-        case tagDefineBitsJPEG2:
-            return std::make_unique<TSWFDefineBitsJPEG2>();
-        case tagDefineSprite:
-            return std::make_unique<TSWFDefineSprite>();
-        case tagSetBackgroundColor:
-            return std::make_unique<TSWFSetBackgroundColor>();
-        case tagFrameLabel:
-            return std::make_unique<TSWFFrameLabel>();
-        case tagDefineFont:
-            return std::make_unique<TSWFDefineFont>();
-        case tagDefineFont2:
-            return std::make_unique<TSWFDefineFont2>();
-        case tagDefineText:
-            return std::make_unique<TSWFDefineText>();
-        case tagDefineText2:
-            return std::make_unique<TSWFDefineText2>();
-        case tagPlaceObject2:
-            return std::make_unique<TSWFPlaceObject2>();
-        case tagDefineEditText:
-            return std::make_unique<TSWFDefineEditText>();
-        case tagDefineSound:
-            return std::make_unique<TSWFDefineSound>();
-        case tagStartSound:
-            return std::make_unique<TSWFStartSound>();
-        case tagSoundStreamHead:
-            return std::make_unique<TSWFSoundStreamHead>();
-        case tagSoundStreamHead2:
-            return std::make_unique<TSWFSoundStreamHead2>();
-        case tagSoundStreamBlock:
-            return std::make_unique<TSWFSoundStreamBlock>();
-        case tagProtect:
-            return std::make_unique<TSWFProtect>();
-        case tagDoAction:
-            return std::make_unique<TSWFDoAction>();
-        case tagDefineVideoStream:
-            return std::make_unique<TSWFDefineVideoStream>();
-        case tagVideoFrame:
-            return std::make_unique<TSWFVideoFrame>();
+#define MARBLEWICK_MAKE_TAG(code, name, cls, inSprite) \
+    case code:                                          \
+        return Make<cls>();
+        MARBLEWICK_SWF_TAGS(MARBLEWICK_MAKE_TAG)
+#undef MARBLEWICK_MAKE_TAG
         default:
             return nullptr;
     }
@@ -81,29 +58,63 @@ std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code) {
     return tag;
 }
 
+std::vector<uint16_t> ReadTagCodes() {
+    std::vector<uint16_t> codes;
+    for (uint16_t code : kReadCodes) {
+        if (code != 0xFFFF) codes.push_back(code);
+    }
+    return codes;
+}
+
 std::string TagCodeName(uint16_t code) {
-    static const std::map<uint16_t, const char*> names = {
-        {0, "End"}, {1, "ShowFrame"}, {2, "DefineShape"}, {4, "PlaceObject"}, {5, "RemoveObject"},
-        {6, "DefineBits"}, {7, "DefineButton"}, {8, "JPEGTables"}, {9, "SetBackgroundColor"},
-        {10, "DefineFont"}, {11, "DefineText"}, {12, "DoAction"}, {13, "DefineFontInfo"},
-        {14, "DefineSound"}, {15, "StartSound"}, {17, "DefineButtonSound"}, {18, "SoundStreamHead"},
-        {19, "SoundStreamBlock"}, {20, "DefineBitsLossless"}, {21, "DefineBitsJPEG2"},
-        {22, "DefineShape2"}, {23, "DefineButtonCxform"}, {24, "Protect"}, {26, "PlaceObject2"},
-        {28, "RemoveObject2"}, {32, "DefineShape3"}, {33, "DefineText2"}, {34, "DefineButton2"},
-        {35, "DefineBitsJPEG3"}, {36, "DefineBitsLossless2"}, {37, "DefineEditText"},
-        {39, "DefineSprite"}, {41, "ProductInfo"}, {43, "FrameLabel"}, {45, "SoundStreamHead2"},
-        {46, "DefineMorphShape"}, {48, "DefineFont2"}, {56, "ExportAssets"}, {57, "ImportAssets"},
-        {58, "EnableDebugger"}, {59, "DoInitAction"}, {60, "DefineVideoStream"}, {61, "VideoFrame"},
-        {62, "DefineFontInfo2"}, {63, "DebugID"}, {64, "EnableDebugger2"}, {65, "ScriptLimits"},
-        {66, "SetTabIndex"}, {69, "FileAttributes"}, {70, "PlaceObject3"}, {71, "ImportAssets2"},
-        {73, "DefineFontAlignZones"}, {74, "CSMTextSettings"}, {75, "DefineFont3"},
-        {76, "SymbolClass"}, {77, "Metadata"}, {78, "DefineScalingGrid"}, {82, "DoABC"},
-        {83, "DefineShape4"}, {84, "DefineMorphShape2"}, {86, "DefineSceneAndFrameLabelData"},
-        {87, "DefineBinaryData"}, {88, "DefineFontName"}, {89, "StartSound2"},
-        {90, "DefineBitsJPEG4"}, {91, "DefineFont4"}, {93, "EnableTelemetry"},
-    };
-    const auto found = names.find(code);
-    return found == names.end() ? "Unknown" : found->second;
+    switch (code) {
+#define MARBLEWICK_TAG_NAME(code, name, cls, inSprite) \
+    case code:                                          \
+        return #name;
+        MARBLEWICK_SWF_TAGS(MARBLEWICK_TAG_NAME)
+#undef MARBLEWICK_TAG_NAME
+        default:
+            return "Unknown";
+    }
+}
+
+bool IsSpriteControlTag(uint16_t code) {
+    switch (code) {
+#define MARBLEWICK_IN_SPRITE(code, name, cls, inSprite) \
+    case code:                                           \
+        return inSprite;
+        MARBLEWICK_SWF_TAGS(MARBLEWICK_IN_SPRITE)
+#undef MARBLEWICK_IN_SPRITE
+        default:
+            return false;
+    }
+}
+
+void VisitTagCode(FieldVisitor& v, uint16_t& code) {
+    if (!v.Building()) {
+        Field(v, "TagID", code);
+        std::string name = TagCodeName(code);
+        Field(v, "TagName", name);
+        return;
+    }
+    std::string name;
+    if (v.Present("TagName", false)) Field(v, "TagName", name);
+    if (v.Present("TagID", false) || name.empty()) {
+        Field(v, "TagID", code);
+        if (code > 1023) throw FieldError("TagID", std::to_string(code) + " is out of range 0 to 1023");
+        if (!name.empty() && name != TagCodeName(code)) {
+            throw FieldError("TagName", "'" + name + "' is not the name of tag " + std::to_string(code) + " (" +
+                                            TagCodeName(code) + ")");
+        }
+        return;
+    }
+    for (uint16_t known = 0; known <= 1023 && name != "Unknown"; ++known) {
+        if (TagCodeName(known) == name) {
+            code = known;
+            return;
+        }
+    }
+    throw FieldError("TagName", "no tag is named '" + name + "'; give its TagID");
 }
 
 }  // namespace marblewick

@@ -152,4 +152,48 @@ void TSWFDefineText::ReadBody(TBitsEngine& engine) {
     stream.Seek(bodyStart + BodySize);
 }
 
+void TSWFTextRecord::Fields(FieldVisitor& v) {
+    if (v.Has("FontID", HasFont)) {
+        Field(v, "FontID", FontID);
+        Field(v, "TextHeight", TextHeight);
+    }
+    if (v.Has("TextColor", HasColor)) v.Object("TextColor", [this](FieldVisitor& c) { VisitRGBA(c, GetTextColor()); });
+    if (v.Has("XOffset", HasXOffset)) Field(v, "XOffset", XOffset);
+    if (v.Has("YOffset", HasYOffset)) Field(v, "YOffset", YOffset);
+    v.List("GlyphEntries", GlyphEntries.size(), Resizer(GlyphEntries), [this](FieldVisitor& e, size_t k) {
+        Field(e, "GlyphIndex", GlyphEntries[k].GlyphIndex);
+        Field(e, "GlyphAdvance", GlyphEntries[k].GlyphAdvance);
+    });
+}
+
+void TSWFDefineText::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    v.Object("TextBounds", [this](FieldVisitor& r) { VisitRect(r, TextBounds); });
+    v.Object("TextMatrix", [this](FieldVisitor& m) { VisitMatrix(m, TextMatrix); });
+    // The widths of the glyph entries: computed when a document leaves
+    // them out; a width given is kept (other writers may use wider
+    // fields) and the writer refuses one too narrow for an entry.
+    const bool glyphBits = !v.Building() || v.Present("GlyphBits", true);
+    if (glyphBits) Field(v, "GlyphBits", GlyphBits);
+    const bool advanceBits = !v.Building() || v.Present("AdvanceBits", true);
+    if (advanceBits) Field(v, "AdvanceBits", AdvanceBits);
+    v.List(
+        "TextRecords", TextRecords.size(),
+        [this](size_t count) {
+            TextRecords.resize(count);
+            for (auto& record : TextRecords) record = std::make_unique<TSWFTextRecord>();
+        },
+        [this](FieldVisitor& r, size_t i) { TextRecords[i]->Fields(r); });
+    if (!v.Building()) return;
+    int widest = 0, widestAdvance = 0;
+    for (const auto& record : TextRecords) {
+        for (const TSWFGlyphEntry& entry : record->GlyphEntries) {
+            widest = std::max(widest, UnsignedBitCount(entry.GlyphIndex));
+            while (!FitsSignedBits(entry.GlyphAdvance, widestAdvance)) ++widestAdvance;
+        }
+    }
+    if (!glyphBits) GlyphBits = static_cast<uint8_t>(widest);
+    if (!advanceBits) AdvanceBits = static_cast<uint8_t>(widestAdvance);
+}
+
 }  // namespace marblewick

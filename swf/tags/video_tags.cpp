@@ -61,4 +61,20 @@ void TSWFDefineVideoStream::WriteBody(TBitsEngine& engine) {
     engine.WriteByte(CodecID);
 }
 
+void TSWFDefineVideoStream::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    Field(v, "NumFrames", NumFrames);
+    Field(v, "Width", Width);
+    Field(v, "Height", Height);
+    Field(v, "VideoFlagsDeblocking", VideoFlagsDeblocking);
+    Field(v, "VideoFlagsSmoothing", VideoFlagsSmoothing);
+    Field(v, "CodecID", CodecID);
+}
+
+void TSWFVideoFrame::Fields(FieldVisitor& v) {
+    Field(v, "StreamID", StreamID);
+    Field(v, "FrameNum", FrameNum);
+    DataField(v, "Data");
+}
+
 }  // namespace marblewick

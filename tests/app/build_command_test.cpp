@@ -114,7 +114,7 @@ TEST(Build, NumberGivenWithItsLabelMustAgree) {
     try {
         BuildSwf(script(2));
         FAIL() << "a number that misses its label was taken";
-    } catch (const BuildError& error) {
+    } catch (const FieldError& error) {
         EXPECT_EQ(error.Path, "Tags[0].Actions[0].BranchOffset");
         EXPECT_NE(error.Reason.find("label 'end' stands 1 bytes after it"), std::string::npos) << error.Reason;
     }
@@ -179,7 +179,7 @@ TEST_P(BuildRefuses, NamingThePathAndWhatIsWrong) {
     try {
         BuildSwf(Json::parse(bad.document));
         FAIL() << "built";
-    } catch (const BuildError& error) {
+    } catch (const FieldError& error) {
         EXPECT_EQ(error.Path, bad.path);
         EXPECT_EQ(error.Reason.rfind(bad.reason, 0), 0u) << error.Reason;
     }

@@ -26,6 +26,7 @@ public:
     explicit MarkTag(uint8_t mark, uint8_t version = 1) : TSWFObject(200), mark_(mark), version_(version) {}
     uint8_t RequiredVersion() const override { return version_; }
     void WriteBody(TBitsEngine& engine) override { engine.WriteByte(mark_); }
+    void Fields(FieldVisitor& v) override { Field(v, "Mark", mark_); }
     uint8_t Mark() const { return mark_; }
 
 private:

@@ -20,6 +20,7 @@ public:
     void WriteBody(TBitsEngine& engine) override {
         for (size_t i = 0; i < size_; ++i) engine.WriteByte(static_cast<uint8_t>(i));
     }
+    void Fields(FieldVisitor&) override {}
 
 private:
     size_t size_;
@@ -33,6 +34,7 @@ public:
         engine.WriteByte(0xAA);
         WriteData(engine);
     }
+    void Fields(FieldVisitor& v) override { DataField(v, "Data"); }
 };
 
 struct HeaderCase {

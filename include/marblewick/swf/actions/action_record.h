@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/core/field_visitor.h>
 
 namespace marblewick {
 
@@ -22,6 +23,10 @@ struct TSWFMarkerField {
     int32_t Stored = 0;      // the stored number itself
     // Where the stored number points, in bytes from the end of the record.
     int64_t Target = 0;
+    // The document keys of the label the field lands on and of the stored
+    // number ("Label" and "BranchOffset").
+    const char* LabelKey = "Label";
+    const char* NumberKey = "";
 };
 
 class TSWFAction {
@@ -41,6 +46,10 @@ public:
     virtual void WriteAction(TBitsEngine& engine);
     // The marker fields of a branch or block action; none for the others.
     virtual std::vector<TSWFMarkerField> MarkerFields() { return {}; }
+    // The fields of the body (see FieldVisitor); the base has none. The
+    // labels that marker fields land on are described by the list that
+    // holds the action (VisitActions).
+    virtual void Fields(FieldVisitor&) {}
 
     uint8_t ActionCode;
     uint16_t BodyLength = 0;
@@ -51,6 +60,14 @@ public:
 protected:
     explicit TSWFAction(uint8_t code) : ActionCode(code) {}
 };
+
+// A branch or block number stored in the record: given in a document, it is
+// written as it stands (has is set); left out, a label gives the target.
+template <typename T>
+void StoredNumberField(FieldVisitor& v, const char* name, T& value, bool& has) {
+    if (v.Building()) has = v.Present(name, false);
+    if (has || !v.Building()) Field(v, name, value);
+}
 
 // Version families.
 class TSWFAction4 : public TSWFAction {

@@ -19,6 +19,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     std::vector<std::string> Constants;  // UTF-8 texts
 };
@@ -30,6 +31,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
     void WriteAction(TBitsEngine& engine) override;
     std::vector<TSWFMarkerField> MarkerFields() override;
 
@@ -66,6 +68,7 @@ public:
     // Throws ValueError for a parameter register at or above
     // RegisterCount, which no reader accepts.
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
     void WriteAction(TBitsEngine& engine) override;
     std::vector<TSWFMarkerField> MarkerFields() override;
 
@@ -101,6 +104,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
     void WriteAction(TBitsEngine& engine) override;
     std::vector<TSWFMarkerField> MarkerFields() override;
 
@@ -127,6 +131,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
     void WriteAction(TBitsEngine& engine) override;
     std::vector<TSWFMarkerField> MarkerFields() override;
 
@@ -168,6 +173,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override { Register = engine.ReadByte(); }
     void WriteBody(TBitsEngine& engine) override { engine.WriteByte(Register); }
+    void Fields(FieldVisitor& v) override;
 
     uint8_t Register = 0;
 };

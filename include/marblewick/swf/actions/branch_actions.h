@@ -16,6 +16,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
     void WriteAction(TBitsEngine& engine) override;
     std::vector<TSWFMarkerField> MarkerFields() override;
 
@@ -50,6 +51,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint16_t Frame = 0;
     uint8_t SkipCount = 0;  // actions, not bytes
@@ -63,6 +65,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override { engine.WriteByte(SkipCount); }
+    void Fields(FieldVisitor& v) override;
 
     uint8_t SkipCount = 0;
 };

@@ -16,6 +16,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override { Frame = engine.ReadWord(); }
     void WriteBody(TBitsEngine& engine) override { engine.WriteWord(Frame); }
+    void Fields(FieldVisitor& v) override;
 
     uint16_t Frame = 0;  // counted from 0
 };
@@ -28,6 +29,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     void SetSceneBias(uint16_t bias) {
         SceneBias = bias;
@@ -46,6 +48,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override { Label = engine.ReadString(); }
     void WriteBody(TBitsEngine& engine) override { engine.WriteString(Label, "GoToLabel Label"); }
+    void Fields(FieldVisitor& v) override;
 
     std::string Label;  // UTF-8
 };
@@ -57,6 +60,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override { TargetName = engine.ReadString(); }
     void WriteBody(TBitsEngine& engine) override { engine.WriteString(TargetName, "SetTarget TargetName"); }
+    void Fields(FieldVisitor& v) override;
 
     std::string TargetName;  // UTF-8; empty: back to the movie itself
 };
@@ -70,6 +74,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     std::string Target;
     std::string URL;  // UTF-8 in every version of the file
@@ -83,6 +88,7 @@ public:
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     bool LoadTarget = false;     // the target is a sprite, not a browser window
     bool LoadVariables = false;  // load variables rather than a movie

@@ -59,6 +59,7 @@ public:
     uint8_t RequiredVersion() const override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     // Appends a value, classified; returns its index.
     size_t AddValue(const TPushValue& value);

@@ -29,6 +29,7 @@ public:
     // Memory stays at the body's size whatever the bitmap's.
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     // Colours carry alpha, premultiplied (DefineBitsLossless2).
     bool HasAlpha() const { return TagID == tagDefineBitsLossless2; }
@@ -60,6 +61,7 @@ public:
     uint8_t RequiredVersion() const override { return 2; }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint16_t CharacterID = 0;
     std::vector<uint8_t> ImageData;  // the JPEG stream as stored

@@ -25,6 +25,7 @@ public:
     // Every action, then the end byte. Throws ValueError for
     // markers that do not resolve (see WriteActionList).
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     TSWFActionList& Actions() { return *actions_; }
     const TSWFActionList& Actions() const { return *actions_; }

@@ -20,6 +20,7 @@ public:
     uint8_t RequiredVersion() const override { return AutoSize ? 6 : 4; }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
     TSWFRGBA& GetTextColor();
     const TSWFRGBA* TextColor() const { return textColor_.get(); }
 

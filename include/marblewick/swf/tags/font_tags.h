@@ -26,6 +26,7 @@ public:
     void Assign(const TBasedSWFObject& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     // A new glyph that the tag keeps.
     TSWFShapeRecords& AddGlyph();
@@ -42,6 +43,8 @@ public:
     std::vector<TSWFShapeRecords*> GlyphShapeTable;
 
 protected:
+    // The glyph shapes as a list field.
+    void GlyphFields(FieldVisitor& v);
     explicit TSWFDefineFont(uint16_t tagID) : TSWFObject(tagID) {}
     // Reads one glyph shape into a new glyph of the tag.
     void ReadGlyph(TBitsEngine& engine);
@@ -57,6 +60,7 @@ public:
     uint8_t RequiredVersion() const override { return 3; }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
     std::vector<TSWFKerningRecord>& GetKerningTable() { return KerningTable; }
     // What the content asks of the flags: codes above 255 need wide codes;
     // glyphs whose offsets pass 65535 need wide offsets.

@@ -14,6 +14,7 @@ public:
     void Assign(const TBasedSWFObject& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     TSWFRGB Color;
 };
@@ -25,6 +26,7 @@ public:
     uint8_t RequiredVersion() const override { return NamedAnchor ? 6 : 3; }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     bool NamedAnchor = false;
     std::string Name;  // UTF-8, stored as every string of the file is
@@ -34,6 +36,7 @@ public:
 class TSWFShowFrame : public TSWFObject {
 public:
     TSWFShowFrame() : TSWFObject(tagShowFrame) {}
+    void Fields(FieldVisitor&) override {}
 };
 
 }  // namespace marblewick

@@ -59,6 +59,7 @@ public:
     TSWFClipActionRecord& AddRecord(TSWFClipEvents flags, uint8_t keyCode);
     TSWFClipActionRecord& GetRecord(size_t index) { return *ClipActionRecords.at(index); }
     void Assign(const TSWFClipActions& source);
+    void Fields(FieldVisitor& v);
 
     std::vector<std::unique_ptr<TSWFClipActionRecord>> ClipActionRecords;
     TSWFClipEvents AllEventFlags = 0;
@@ -74,6 +75,7 @@ public:
     // cannot state the events used is refused (ValueError).
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     TSWFMatrix& GetMatrix();
     TSWFColorTransform& GetColorTransform();

@@ -19,6 +19,7 @@ public:
     // With a password, a new hash (fresh salt) for every write; else the hash
     // as read; else an empty body.
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     std::string PasswordHash;
     std::string Password;  // never written: only its hash is

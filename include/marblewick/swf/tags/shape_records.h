@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include <marblewick/swf/core/field_visitor.h>
 #include <marblewick/swf/core/geometry_records.h>
 
 namespace marblewick {
@@ -19,6 +20,7 @@ public:
     void Assign(const TSWFLineStyle& source);
     void ReadFromStream(TBitsEngine& engine);
     void WriteToStream(TBitsEngine& engine);
+    void Fields(FieldVisitor& v);
 
     TSWFRGBA Color{false};
     uint16_t Width = 0;
@@ -42,6 +44,8 @@ public:
     virtual void ReadFromStream(TBitsEngine& engine) = 0;
     // Writes the type byte and the style.
     virtual void WriteToStream(TBitsEngine& engine) = 0;
+    // The fields after the type, which the style list describes.
+    virtual void Fields(FieldVisitor& v) = 0;
 
     bool HasAlpha = false;
     uint8_t FillStyleType = 0;
@@ -60,6 +64,7 @@ public:
     void Assign(const TSWFFillStyle& source) override;
     void ReadFromStream(TBitsEngine& engine) override;
     void WriteToStream(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     TSWFRGBA Color{false};
 };
@@ -70,6 +75,7 @@ public:
     void Assign(const TSWFFillStyle& source) override;
     void ReadFromStream(TBitsEngine& engine) override;
     void WriteToStream(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint16_t BitmapID = 0;
     TSWFMatrix BitmapMatrix;
@@ -84,6 +90,7 @@ public:
     // Throws FormatError for a count above eight.
     void ReadFromStream(TBitsEngine& engine) override;
     void WriteToStream(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     // Entries count from 1 to 8.
     TSWFRGBA& GetGradientColor(int index);
@@ -118,6 +125,9 @@ public:
     virtual void Assign(const TSWFShapeRecord&) {}
     // Writes the record's bits; no record aligns to a byte.
     virtual void WriteToStream(TBitsEngine& engine) = 0;
+    // The record's fields, its Kind first (which building has read to make
+    // the record).
+    void Fields(FieldVisitor& v);
 
     uint8_t ShapeRecordKind;
 
@@ -215,5 +225,12 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
 // Appends a copy of every source record to destination; an empty source
 // clears destination instead.
 void CopyShapeRecords(const TSWFShapeRecords& source, TSWFShapeRecords& destination);
+
+// The style lists and the record list of a shape as fields. In a summary,
+// the records show as their counts (ShapeRecordCounts).
+void VisitFillStyles(FieldVisitor& v, const char* name, TSWFFillStyles& styles);
+void VisitLineStyles(FieldVisitor& v, const char* name, TSWFLineStyles& styles);
+void VisitShapeRecords(FieldVisitor& v, const char* name, TSWFShapeRecords& records);
+void ShapeRecordCounts(FieldVisitor& v, const TSWFShapeRecords& records);
 
 }  // namespace marblewick

@@ -25,6 +25,7 @@ public:
     // Throws ValueError for more styles than the tag can hold,
     // and for a style index that selects no style.
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     // Colours are RGBA (DefineShape3).
     bool HasAlpha() const { return TagID == tagDefineShape3; }

@@ -33,6 +33,7 @@ public:
     uint8_t RequiredVersion() const override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint16_t SeekSamples = 0;  // MP3 only
     uint8_t SoundFormat = 0;
@@ -66,6 +67,7 @@ struct TSWFSoundInfo {
     uint16_t LoopCount = 0;
     std::vector<TSWFSoundEnvelope> Envelope;  // at most 255 points
 
+    void Fields(FieldVisitor& v);
     void Read(TBitsEngine& engine);
     void Write(TBitsEngine& engine) const;
     bool operator==(const TSWFSoundInfo&) const = default;
@@ -78,6 +80,7 @@ public:
     void Assign(const TBasedSWFObject& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint16_t SoundId = 0;
     TSWFSoundInfo SoundInfo;
@@ -90,6 +93,7 @@ public:
     uint8_t RequiredVersion() const override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     int32_t LatencySeek = 0;  // MP3 only; its low 16 bits are written as SI16
     uint8_t PlaybackSoundRate = 0;
@@ -125,6 +129,7 @@ public:
     void Assign(const TBasedSWFObject& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     bool IsMP3 = false;          // set before reading
     uint16_t SampleCount = 0;    // MP3 only

@@ -27,6 +27,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     // Writes the ID, FrameCount as set, each control object and the End tag.
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     // The ShowFrame tags among the control tags.
     uint16_t ShownFrames() const;
@@ -37,7 +38,6 @@ public:
     std::vector<std::unique_ptr<TBasedSWFObject>> ControlTags;
 };
 
-// Whether a tag code may stand inside a sprite.
-bool IsSpriteControlTag(uint16_t code);
+
 
 }  // namespace marblewick

@@ -8,37 +8,16 @@
 #include <vector>
 
 #include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/core/field_visitor.h>
+#include <marblewick/swf/tags/tag_table.h>
 
 namespace marblewick {
 
-// Tag codes of the tags this library knows.
+// The tag codes, named tagShowFrame, tagDefineFont2, ... after the table.
 enum TagCode : uint16_t {
-    tagEnd = 0,
-    tagShowFrame = 1,
-    tagDefineShape = 2,
-    tagSetBackgroundColor = 9,
-    tagDefineFont = 10,
-    tagDefineText = 11,
-    tagDoAction = 12,
-    tagDefineSound = 14,
-    tagStartSound = 15,
-    tagSoundStreamHead = 18,
-    tagSoundStreamBlock = 19,
-    tagDefineBitsLossless = 20,
-    tagDefineBitsJPEG2 = 21,
-    tagDefineShape2 = 22,
-    tagProtect = 24,
-    tagPlaceObject2 = 26,
-    tagDefineShape3 = 32,
-    tagDefineText2 = 33,
-    tagDefineBitsLossless2 = 36,
-    tagDefineEditText = 37,
-    tagDefineSprite = 39,
-    tagFrameLabel = 43,
-    tagSoundStreamHead2 = 45,
-    tagDefineFont2 = 48,
-    tagDefineVideoStream = 60,
-    tagVideoFrame = 61,
+#define MARBLEWICK_TAG_CODE(code, name, cls, inSprite) tag##name = code,
+    MARBLEWICK_SWF_TAGS(MARBLEWICK_TAG_CODE)
+#undef MARBLEWICK_TAG_CODE
 };
 
 // Root of tag objects (layer 0) and of the movie builder's objects (layer 1).
@@ -64,6 +43,10 @@ public:
     virtual void ReadBody(TBitsEngine& engine);
     // Writes the body; it must end byte-aligned.
     virtual void WriteBody(TBitsEngine& engine);
+    // Describes the fields of the body, in the order they are stored, for a
+    // document to show or to build the tag from (see FieldVisitor). Values
+    // the writer computes from others are Derived, not set.
+    virtual void Fields(FieldVisitor& v) = 0;
 
     uint32_t BodySize = 0;
     uint16_t TagID = 0;
@@ -103,6 +86,8 @@ protected:
     using TSWFObject::TSWFObject;
     // Writes the data part; nothing while only the fixed part is measured.
     void WriteData(TBitsEngine& engine);
+    // The data block as a bytes field; building keeps what the document gives.
+    void DataField(FieldVisitor& v, const char* name);
 
 private:
     bool fixedPartOnly_ = false;
@@ -116,6 +101,8 @@ public:
     void Assign(const TBasedSWFObject& source) override;
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    // The body as bytes.
+    void Fields(FieldVisitor& v) override;
 
     std::vector<uint8_t> Body;
 };

@@ -26,6 +26,7 @@ public:
     void SetYOffset(int32_t value) { YOffset = value, HasYOffset = true; }
     TSWFRGBA& GetTextColor();
     const TSWFRGBA* TextColor() const { return textColor_.get(); }
+    void Fields(FieldVisitor& v);
     void WriteToStream(TBitsEngine& engine, int glyphBits, int advanceBits);
 
     uint16_t FontID = 0;
@@ -50,6 +51,7 @@ public:
     uint8_t RequiredVersion() const override { return 1; }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint8_t AdvanceBits = 0;
     uint16_t CharacterID = 0;

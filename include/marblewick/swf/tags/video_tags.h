@@ -17,6 +17,7 @@ public:
     uint8_t RequiredVersion() const override { return 6; }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint16_t FrameNum = 0;
     uint16_t StreamID = 0;
@@ -34,6 +35,7 @@ public:
     uint8_t RequiredVersion() const override { return VideoCodecVersion(CodecID); }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
 
     uint16_t CharacterID = 0;
     uint16_t NumFrames = 0;

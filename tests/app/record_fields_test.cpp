@@ -1,0 +1,79 @@
+#include "app/record_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/field_visitor.h"
+#include "app/tag_fields.h"
+#include <marblewick/swf/tags/sound_tags.h>
+#include <marblewick/swf/tags/tag_factory.h>
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::ToHex;
+
+// Every row of the table that names a class makes a tag of its own code,
+// under the format's name, and a sprite takes exactly the rows marked so.
+TEST(TagTable, EveryClassRowMakesItsOwnTag) {
+    const std::vector<uint16_t> codes = ReadTagCodes();
+    ASSERT_FALSE(codes.empty());
+    for (const uint16_t code : codes) {
+        SCOPED_TRACE(code);
+        const auto tag = CreateTagByCode(code);
+        ASSERT_TRUE(tag);
+        EXPECT_EQ(tag->TagID, code);
+        EXPECT_NE(TagCodeName(code), "Unknown");
+    }
+    EXPECT_FALSE(CreateTagByCode(tagEnd));
+    EXPECT_FALSE(CreateTagByCode(tagDefineButton));
+    EXPECT_EQ(TagCodeName(tagDefineSceneAndFrameLabelData), "DefineSceneAndFrameLabelData");
+    EXPECT_EQ(TagCodeName(3), "Unknown");
+    const std::set<uint16_t> control = {tagShowFrame,  tagPlaceObject,   tagRemoveObject, tagDoAction,
+                                        tagStartSound, tagSoundStreamHead, tagSoundStreamBlock,
+                                        tagPlaceObject2, tagRemoveObject2, tagFrameLabel, tagSoundStreamHead2,
+                                        tagPlaceObject3, tagStartSound2};
+    for (uint16_t code = 0; code < 100; ++code) EXPECT_EQ(IsSpriteControlTag(code), control.count(code) == 1) << code;
+}
+
+// Describing a tag read from a file changes nothing the tag writes: every
+// seed record of the tag fuzzer (the code, the version, the body) writes
+// the same bytes after dump's description and a silent walk as before.
+TEST(TagFields, DescribingNeverChangesWhatATagWrites) {
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MARBLEWICK_TAG_SEEDS)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> seed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (seed.size() < 2) continue;
+        const uint16_t code = seed[0];
+        const uint8_t version = static_cast<uint8_t>(1 + seed[1] % 10);
+        auto tag = CreateTagForReading(code);
+        if (!tag) continue;
+        try {
+            ReadTagBody(*tag, std::span<const uint8_t>(seed).subspan(2), version);
+        } catch (const FormatError&) {
+            continue;
+        }
+        std::vector<uint8_t> before;
+        try {
+            before = WrittenBody(*tag, version);
+        } catch (const Error&) {
+            continue;
+        }
+        Json shown = Json::object();
+        DescribeTagFields(*tag, shown, DescribeOptions{version, true});
+        FieldWalker walker(version);
+        tag->Fields(walker);
+        EXPECT_EQ(ToHex(WrittenBody(*tag, version)), ToHex(before));
+        ++seen;
+    }
+    EXPECT_GT(seen, 20u);
+}
+
+}  // namespace
+}  // namespace marblewick
