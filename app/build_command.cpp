@@ -10,7 +10,7 @@
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
 #include <marblewick/swf/core/bits_engine.h>
-#include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/core/swf_header.h>
 #include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/tag_factory.h>
 
@@ -66,6 +66,129 @@ bool GivesFields(const Json& entry) {
     return false;
 }
 
+// One entry of the document's Tags, from what it gives to where it went.
+struct BuildEntry {
+    const Json* Given = nullptr;  // the entry in the document
+    uint16_t Code = 0;
+    // The tag from the fields given, or a raw tag for a body given alone;
+    // none for End, which is written after the tags.
+    std::unique_ptr<TSWFObject> Tag;
+    // The body given besides the fields: written while the fields say the same.
+    std::optional<std::vector<uint8_t>> Body;
+    // The checks of the fields, which count when the fields are written.
+    std::unique_ptr<JsonBuilder> Checks;
+    // The form of the record header given (2 or 6); 0: the one a writer takes.
+    int64_t HeaderSize = 0;
+    // Where the record went within the body, and its body's size, once written.
+    int64_t Offset = 0;
+    int64_t BodySize = 0;
+};
+
+// The header fields of the document, but for the frame count (counted once
+// the tags are written unless given) and the file length (computed).
+SwfHeader HeaderFields(JsonBuilder& v, const std::string& signature, uint8_t version) {
+    SwfHeader header;
+    header.Signature = {signature[0], signature[1], signature[2]};
+    header.Version = version;
+    TSWFRect frame;
+    v.Object("FrameSize", [&](FieldVisitor& r) { VisitRect(r, frame); });
+    header.FrameSize = frame.ToRec();
+    // The width of the rectangle's fields, when wider than a writer takes.
+    if (v.Present("FrameSizeBits", false)) {
+        int64_t bits = 0;
+        v.Integer("FrameSizeBits", bits, 0, 31);
+        header.FrameSizeBits = static_cast<uint8_t>(bits);
+        for (const int32_t side : {frame.Xmin, frame.Xmax, frame.Ymin, frame.Ymax}) {
+            if (!FitsSignedBits(side, static_cast<int>(bits))) {
+                throw FieldError("FrameSizeBits", std::to_string(bits) + " bits cannot hold " + std::to_string(side));
+            }
+        }
+    }
+    double rate = 0;
+    v.Real("FrameRate", rate);
+    if (rate < 0 || rate >= 256) throw FieldError("FrameRate", "0 up to 256 expected");
+    header.FrameRate = FloatToFixed8(static_cast<float>(rate));
+    return header;
+}
+
+// The record's envelope and its tag, from one entry of Tags: its code,
+// the values written for it that the entry may give (Offset, BodySize), the
+// form of its header, and its body or fields.
+void TakeEntry(JsonBuilder& v, BuildEntry& entry, bool last, const std::function<int64_t()>& offset) {
+    VisitTagCode(v, entry.Code);
+    v.Derived("Offset", offset);
+    v.Derived("BodySize", [&entry] { return entry.BodySize; });
+    if (v.Present("HeaderSize", false)) {
+        v.Integer("HeaderSize", entry.HeaderSize, 2, 6);
+        if (entry.HeaderSize != 2 && entry.HeaderSize != 6) throw FieldError("HeaderSize", "2 or 6 expected");
+    }
+    if (entry.Code == tagEnd) {
+        if (!last) throw FieldError("TagID", "End comes last, and is written after the tags");
+        return;
+    }
+    if (v.Present("Body", false)) v.Bytes("Body", entry.Body.emplace());
+    if (entry.Body && !GivesFields(*entry.Given)) {
+        auto raw = std::make_unique<TSWFRawTag>(entry.Code);
+        raw->Body = std::move(*entry.Body);
+        entry.Body.reset();
+        entry.Tag = std::move(raw);
+        return;
+    }
+    entry.Tag = CreateTagForReading(entry.Code);
+    if (!entry.Tag) {
+        if (!entry.Body) {
+            throw FieldError("Body", "missing: tag " + std::to_string(entry.Code) + " (" + TagCodeName(entry.Code) +
+                                         ") is built from its Body only");
+        }
+        auto raw = std::make_unique<TSWFRawTag>(entry.Code);
+        raw->Body = std::move(*entry.Body);
+        entry.Body.reset();
+        entry.Tag = std::move(raw);
+        return;
+    }
+    entry.Checks = std::make_unique<JsonBuilder>(v.Alongside());
+    entry.Tag->Fields(*entry.Checks);
+}
+
+// The body bytes of an entry's record: a raw tag's body; the body given,
+// while the fields given are its fields; else the fields, as this library
+// writes them (their checks then count).
+std::vector<uint8_t> EntryBody(BuildEntry& entry, uint8_t version, JsonBuilder& header) {
+    if (auto* raw = dynamic_cast<TSWFRawTag*>(entry.Tag.get())) return raw->Body;
+    const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(entry.Tag.get());
+    if (entry.Body && FieldsDescribeBody(*entry.Given, entry.Code, version, block && block->IsMP3, *entry.Body)) {
+        return *entry.Body;
+    }
+    std::vector<uint8_t> written = WrittenBody(*entry.Tag, version);
+    header.Adopt(*entry.Checks);
+    return written;
+}
+
+// Writes every record and End into body; returns the frames shown.
+uint16_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuilder& header, MemoryStream& body) {
+    TBitsEngine engine(body, version);
+    uint16_t frames = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        BuildEntry& entry = entries[i];
+        entry.Offset = static_cast<int64_t>(body.Size());
+        if (!entry.Tag) continue;
+        frames += entry.Code == tagShowFrame;
+        try {
+            const std::vector<uint8_t> written = EntryBody(entry, version, header);
+            const bool isLong = entry.HeaderSize ? entry.HeaderSize == 6 : TakesLongHeader(entry.Code, written.size());
+            WriteRecordHeader(engine, entry.Code, static_cast<uint32_t>(written.size()), isLong);
+            engine.Stream.Write(written.data(), written.size());
+            entry.BodySize = static_cast<int64_t>(written.size());
+        } catch (const FieldError&) {
+            throw;
+        } catch (const Error& error) {
+            throw FieldError("Tags[" + std::to_string(i) + "]", error.what());
+        }
+    }
+    engine.WriteWord(0);
+    return frames;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildSwf(const Json& document) {
@@ -77,148 +200,40 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     if (signature != "FWS" && signature != "CWS") throw FieldError("Signature", "FWS or CWS expected");
     uint8_t version = 0;
     Field(opening, "Version", version);
-    JsonBuilder header(document, "", version);
+
+    JsonBuilder fields(document, "", version);
+    SwfHeader header = HeaderFields(fields, signature, version);
     // Computed by the writer: checked with the others once written.
-    int64_t fileLength = 0;
-    header.Derived("FileLength", [&fileLength] { return fileLength; });
+    fields.Derived("FileLength", [&header] { return int64_t{header.FileLength}; });
     // The frames the ShowFrame tags make, unless the document says: other
     // writers store other counts (0 among them), which players take as
     // they stand, so a count given is written as given.
     std::optional<uint16_t> frameCount;
-    if (header.Present("FrameCount", false)) Field(header, "FrameCount", frameCount.emplace());
-    TSWFRect frame;
-    header.Object("FrameSize", [&](FieldVisitor& v) { VisitRect(v, frame); });
-    // The width of the rectangle's fields, when wider than a writer takes.
-    int64_t frameBits = RectFieldBits(frame.ToTRect());
-    if (header.Present("FrameSizeBits", false)) header.Integer("FrameSizeBits", frameBits, 0, 31);
-    for (const int32_t side : {frame.Xmin, frame.Xmax, frame.Ymin, frame.Ymax}) {
-        if (!FitsSignedBits(side, static_cast<int>(frameBits))) {
-            throw FieldError("FrameSizeBits", std::to_string(frameBits) + " bits cannot hold " + std::to_string(side));
-        }
-    }
-    double rate = 0;
-    header.Real("FrameRate", rate);
-    if (rate < 0 || rate >= 256) throw FieldError("FrameRate", "0 up to 256 expected");
+    if (fields.Present("FrameCount", false)) Field(fields, "FrameCount", frameCount.emplace());
 
-    // The tags and End; the header's rectangle, rate and count go in front
-    // once the frames are counted.
-    MemoryStream body;
-    TBitsEngine engine(body, version);
-    uint16_t frames = 0;
-    std::vector<std::unique_ptr<TSWFObject>> tags;
-    // A body given besides the fields: written while the fields say the same.
-    std::vector<std::optional<std::vector<uint8_t>>> bodies;
-    // The checks of each tag's fields, which count when the fields are written.
-    std::vector<std::unique_ptr<JsonBuilder>> fieldChecks;
-    // Where each record starts in the body, and its body size, once written.
-    std::vector<int64_t> offsets, sizes, headerSizes;
-    int64_t headerLength = 0;
-    header.List(
-        "Tags", 0,
-        [&](size_t count) {
-            tags.resize(count);
-            bodies.resize(count);
-            fieldChecks.resize(count);
-            offsets.assign(count, 0);
-            sizes.assign(count, 0);
-            headerSizes.assign(count, 0);
-        },
+    std::vector<BuildEntry> entries;
+    fields.List(
+        "Tags", 0, [&](size_t count) { entries.resize(count); },
         [&](FieldVisitor& v, size_t i) {
-            uint16_t code = 0;
-            VisitTagCode(v, code);
-            v.Derived("Offset", [&, i] { return headerLength + offsets[i]; });
-            v.Derived("BodySize", [&, i] { return sizes[i]; });
-            // The form of the record header, when not the one a writer takes.
-            if (v.Present("HeaderSize", false)) {
-                v.Integer("HeaderSize", headerSizes[i], 2, 6);
-                if (headerSizes[i] != 2 && headerSizes[i] != 6) throw FieldError("HeaderSize", "2 or 6 expected");
-            }
-            if (code == tagEnd) {
-                if (i + 1 != tags.size()) throw FieldError("TagID", "End comes last, and is written after the tags");
-                return;
-            }
-            auto& builder = dynamic_cast<JsonBuilder&>(v);
-            const Json& entry = document["Tags"][i];
-            if (v.Present("Body", false)) {
-                bodies[i].emplace();
-                v.Bytes("Body", *bodies[i]);
-            }
-            const auto raw = [&] {
-                auto tag = std::make_unique<TSWFRawTag>(code);
-                tag->Body = std::move(*bodies[i]);
-                tags[i] = std::move(tag);
-            };
-            if (bodies[i] && !GivesFields(entry)) return raw();
-            tags[i] = CreateTagForReading(code);
-            if (!tags[i] && bodies[i]) return raw();
-            if (!tags[i]) {
-                throw FieldError("Body", "missing: tag " + std::to_string(code) + " (" + TagCodeName(code) +
-                                             ") is built from its Body only");
-            }
-            fieldChecks[i] = std::make_unique<JsonBuilder>(builder.Alongside());
-            tags[i]->Fields(*fieldChecks[i]);
+            entries[i].Given = &document["Tags"][i];
+            TakeEntry(dynamic_cast<JsonBuilder&>(v), entries[i], i + 1 == entries.size(),
+                      [&header, &entries, i] { return static_cast<int64_t>(kSwfOpeningSize + SwfHeaderRestSize(header)) + entries[i].Offset; });
         });
-    for (size_t i = 0; i < tags.size(); ++i) {
-        offsets[i] = static_cast<int64_t>(body.Size());
-        if (!tags[i]) continue;
-        const uint16_t code = tags[i]->TagID;
-        frames += code == tagShowFrame;
-        try {
-            std::vector<uint8_t> written;
-            if (auto* raw = dynamic_cast<TSWFRawTag*>(tags[i].get())) {
-                written = raw->Body;
-            } else {
-                // The body given, while the fields given are its fields;
-                // else the fields, as this library writes them.
-                const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(tags[i].get());
-                if (bodies[i] && FieldsDescribeBody(document["Tags"][i], code, version, block && block->IsMP3,
-                                                    *bodies[i])) {
-                    written = *bodies[i];
-                } else {
-                    written = WrittenBody(*tags[i], version);
-                    header.Adopt(*fieldChecks[i]);
-                }
-            }
-            const bool isLong = headerSizes[i] ? headerSizes[i] == 6 : TakesLongHeader(code, written.size());
-            WriteRecordHeader(engine, code, static_cast<uint32_t>(written.size()), isLong);
-            engine.Stream.Write(written.data(), written.size());
-            sizes[i] = static_cast<int64_t>(written.size());
-        } catch (const std::exception& error) {
-            throw FieldError("Tags[" + std::to_string(i) + "]", error.what());
-        }
-    }
-    engine.WriteWord(0);
 
-    MemoryStream head;
-    TBitsEngine rectangle(head);
-    rectangle.WriteBits(static_cast<uint32_t>(frameBits), 5);
-    for (const int32_t side : {frame.Xmin, frame.Xmax, frame.Ymin, frame.Ymax}) {
-        rectangle.WriteBits(static_cast<uint32_t>(side), static_cast<int>(frameBits));
-    }
-    rectangle.FlushBits(true);
-    rectangle.WriteWord(FloatToFixed8(static_cast<float>(rate)));
-    rectangle.WriteWord(frameCount.value_or(frames));
-    headerLength = 8 + static_cast<int64_t>(head.Size());
-    fileLength = headerLength + static_cast<int64_t>(body.Size());
-    if (fileLength > UINT32_MAX) throw FieldError("Tags", "the movie outgrows the 4 GiB a file length can state");
-    body.Insert(0, head.View());
-
+    MemoryStream body;
+    const uint16_t frames = WriteEntries(entries, version, fields, body);
+    header.FrameCount = frameCount.value_or(frames);
     // The signature and the version as the document gives them (a
     // compressed movie older than 6 too, which the players of its time
-    // could not inflate), then the rest, deflated for CWS.
+    // could not inflate).
     MemoryStream file;
-    const uint8_t start[8] = {static_cast<uint8_t>(signature[0]), 'W', 'S', version,
-                              static_cast<uint8_t>(fileLength), static_cast<uint8_t>(fileLength >> 8),
-                              static_cast<uint8_t>(fileLength >> 16), static_cast<uint8_t>(fileLength >> 24)};
-    file.Write(start, sizeof start);
-    if (signature == "CWS") {
-        DeflateWhole(body.View(), file);
-    } else {
-        file.Write(body.View().data(), body.Size());
+    try {
+        WriteSwfFile(file, header, body);
+    } catch (const ValueError& error) {
+        throw FieldError("Tags", error.what());
     }
-    header.CheckWritten();
-    std::vector<uint8_t> bytes = file.Bytes();
-    return bytes;
+    fields.CheckWritten();
+    return file.Bytes();
 }
 
 int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

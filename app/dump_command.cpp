@@ -184,22 +184,26 @@ private:
 
 DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
     SwfFileReader reader(file);
-    Json header{{"Signature", std::string(reader.Signature.begin(), reader.Signature.end())},
-                {"Version", reader.Version},
-                {"FileLength", reader.FileLength},
-                {"FrameSize", DescribeRect(reader.FrameSize)},
-                {"FrameRate", Fixed8ToFloat(reader.FrameRate)},
-                {"FrameCount", reader.FrameCount}};
+    const SwfHeader& head = reader.Header;
+    const TSWFRectRec& frame = head.FrameSize;
+    Json header{{"Signature", std::string(head.Signature.begin(), head.Signature.end())},
+                {"Version", head.Version},
+                {"FileLength", head.FileLength},
+                {"FrameSize", Json{{"Xmin", frame.Xmin}, {"Xmax", frame.Xmax}, {"Ymin", frame.Ymin}, {"Ymax", frame.Ymax}}},
+                {"FrameRate", Fixed8ToFloat(head.FrameRate)},
+                {"FrameCount", head.FrameCount}};
     // A frame rectangle stored wider than a writer stores it, so that build
     // can write it back as it was.
-    if (reader.FrameSizeBits != RectFieldBits(reader.FrameSize)) header["FrameSizeBits"] = reader.FrameSizeBits;
+    if (head.FrameSizeBits != SignedBitCount(MaxAbs(frame.Xmin, frame.Xmax, frame.Ymin, frame.Ymax))) {
+        header["FrameSizeBits"] = head.FrameSizeBits;
+    }
     sink.Header(header);
     Json notes = Json::array();
     Json errors = Json::array();
     bool problems = false;
     bool fatal = false;
     LazyLists lists;
-    const DescribeOptions options{reader.Version, detailed, &lists};
+    const DescribeOptions options{head.Version, detailed, &lists};
     WalkContext context;
     TagRecord record;
     try {

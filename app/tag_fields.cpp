@@ -10,10 +10,6 @@ void DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& 
     const_cast<TSWFObject&>(tag).Fields(describer);
 }
 
-Json DescribeRect(const TRect& rect) {
-    return Json{{"Xmin", rect.Left}, {"Xmax", rect.Right}, {"Ymin", rect.Top}, {"Ymax", rect.Bottom}};
-}
-
 Json DescribeShapeRecord(const TSWFShapeRecord& record) {
     Json out = Json::object();
     JsonDescriber describer(out, nullptr, kFirstUtf8Version);

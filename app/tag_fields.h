@@ -1,5 +1,5 @@
 // The fields of a tag object as JSON, keyed by the field names of the tag
-// classes: dump's entry to the descriptions of record_fields.h.
+// classes: dump's entry to the Fields() each record class gives.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,6 @@ struct DescribeOptions {
 // Adds the fields of tag to out.
 void DescribeTagFields(const TSWFObject& tag, Json& out, const DescribeOptions& options);
 
-Json DescribeRect(const TRect& rect);
 Json DescribeShapeRecord(const TSWFShapeRecord& record);
 
 }  // namespace marblewick

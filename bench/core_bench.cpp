@@ -53,11 +53,11 @@ void BM_ReadAllTags(benchmark::State& state) {
     MemoryStream out;
     movie.SaveToStream(out);
     for (auto _ : state) {
-        const SwfFileImage image = ReadSwfFile(out.Bytes());
-        RecordWalker walker(image.Bytes, image.BodyOffset);
+        ReadView file(out.View());
+        SwfFileReader reader(file);
         TagRecord record;
         size_t read = 0;
-        while (walker.Next(record)) {
+        while (reader.Next(record)) {
             if (auto tag = CreateTagByCode(record.Header.TagID)) read += ReadTagBody(*tag, record.Body);
         }
         benchmark::DoNotOptimize(read);

@@ -1,7 +1,6 @@
 #include <marblewick/swf/core/swf_stream.h>
 
 #include <marblewick/platform/file_stream.h>
-#include <marblewick/swf/core/zlib_streams.h>
 
 namespace marblewick {
 
@@ -25,53 +24,29 @@ void TBasedSWFStream::SetPixelUnits(bool value) {
     PixelMultiplier = value ? 20 : 1;
 }
 
-uint32_t TBasedSWFStream::HeaderSize() const {
-    const int n = SignedBitCount(MaxAbs(FrameSize.Left, FrameSize.Top, FrameSize.Right, FrameSize.Bottom));
-    return 12 + static_cast<uint32_t>((5 + 4 * n + 7) / 8);
+SwfHeader TBasedSWFStream::Header() const {
+    SwfHeader header;
+    header.Signature = Signature;
+    header.Version = Version;
+    header.FileLength = FileLength;
+    header.FrameSize = RectToSWFRect(FrameSize, false);
+    header.FrameRate = FrameRate;
+    header.FrameCount = FrameCount;
+    return header;
 }
 
-void TBasedSWFStream::WriteHeader(ByteStream& stream, int mode) {
-    if (mode < 2) {
-        const uint8_t block[8] = {static_cast<uint8_t>(Signature[0]), static_cast<uint8_t>(Signature[1]),
-                                  static_cast<uint8_t>(Signature[2]), Version,
-                                  static_cast<uint8_t>(FileLength), static_cast<uint8_t>(FileLength >> 8),
-                                  static_cast<uint8_t>(FileLength >> 16), static_cast<uint8_t>(FileLength >> 24)};
-        stream.Write(block, sizeof block);
-    }
-    if (mode == 0 || mode == 2) {
-        TBitsEngine engine(stream);
-        engine.WriteRect(FrameSize);
-        engine.WriteWord(FrameRate);
-        engine.WriteWord(FrameCount);
-    }
+uint32_t TBasedSWFStream::HeaderSize() const {
+    return static_cast<uint32_t>(kSwfOpeningSize) + SwfHeaderRestSize(Header());
 }
 
 void TBasedSWFStream::SaveToStream(ByteStream& output) {
     // A body never built would leave the file without its End tag.
     if (Body.Size() == 0) BuildBody();
-    FileLength = static_cast<uint32_t>(Body.Size() + HeaderSize());
-    Body.Seek(0);
-    if (Compressed) {
-        Signature = {'C', 'W', 'S'};
-        if (Version < 6) Version = 6;
-        WriteHeader(output, 1);
-        // The rest of the header is compressed with the body: it goes in
-        // front of the body for as long as that takes.
-        MemoryStream head;
-        WriteHeader(head, 2);
-        Body.Insert(0, head.View());
-        try {
-            DeflateWhole(Body.View(), output);
-        } catch (...) {
-            Body.Erase(0, head.Size());
-            throw;
-        }
-        Body.Erase(0, head.Size());
-    } else {
-        Signature = {'F', 'W', 'S'};
-        WriteHeader(output, 0);
-        output.Write(Body.Bytes().data(), Body.Bytes().size());
-    }
+    if (Compressed && Version < 6) Version = 6;
+    Signature = Compressed ? std::array<char, 3>{'C', 'W', 'S'} : std::array<char, 3>{'F', 'W', 'S'};
+    SwfHeader header = Header();
+    WriteSwfFile(output, header, Body);
+    FileLength = header.FileLength;
     Body.Seek(Body.Size());
 }
 

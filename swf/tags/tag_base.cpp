@@ -140,17 +140,33 @@ void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize, b
     if (isLong) engine.WriteDWord(bodySize);
 }
 
-RecordHeader ReadRecordHeader(TBitsEngine& engine) {
+size_t RecordHeaderLength(std::span<const uint8_t> start) {
+    return start.size() >= 1 && (start[0] & 0x3F) == 0x3F ? 6 : 2;
+}
+
+RecordHeader DecodeRecordHeader(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes.size() < RecordHeaderLength(bytes)) {
+        throw FormatError("record header cut short");
+    }
     RecordHeader header;
-    const uint16_t word = engine.ReadWord();
+    const uint16_t word = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
     header.TagID = static_cast<uint16_t>(word >> 6);
     header.BodySize = word & 0x3F;
     header.HeaderSize = 2;
     if (header.BodySize == 63) {
-        header.BodySize = engine.ReadDWord();
+        header.BodySize = uint32_t{bytes[2]} | (uint32_t{bytes[3]} << 8) | (uint32_t{bytes[4]} << 16) |
+                          (uint32_t{bytes[5]} << 24);
         header.HeaderSize = 6;
     }
     return header;
+}
+
+RecordHeader ReadRecordHeader(TBitsEngine& engine) {
+    uint8_t bytes[6];
+    engine.Stream.ReadExact(bytes, 2);
+    const size_t length = RecordHeaderLength(std::span<const uint8_t>(bytes, 2));
+    if (length > 2) engine.Stream.ReadExact(bytes + 2, length - 2);
+    return DecodeRecordHeader(std::span<const uint8_t>(bytes, length));
 }
 
 void TSWFRawTag::Assign(const TBasedSWFObject& source) {

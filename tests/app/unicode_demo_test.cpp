@@ -38,17 +38,18 @@ protected:
     }
 
     struct Movie {
-        SwfFileImage image;
+        SwfHeader header;
         std::vector<std::unique_ptr<TSWFObject>> tags;
         std::vector<uint16_t> codes;
     };
     Movie Read() {
         Movie movie;
         const auto bytes = ReadWholeFile(options_.OutputPath);
-        movie.image = ReadSwfFile(bytes);
-        RecordWalker walker(movie.image.Bytes, movie.image.BodyOffset);
+        ReadView file(bytes);
+        SwfFileReader reader(file);
+        movie.header = reader.Header;
         TagRecord record;
-        while (walker.Next(record)) {
+        while (reader.Next(record)) {
             movie.codes.push_back(record.Header.TagID);
             auto tag = CreateTagForReading(record.Header.TagID);
             if (tag) ReadTagBody(*tag, record.Body);
@@ -66,9 +67,9 @@ TEST_F(UnicodeDemoTest, WideTextMovie) {
     const UnicodeDemoResult result = BuildUnicodeDemo(options_);
     EXPECT_FALSE(result.FontRegistered);
     const Movie movie = Read();
-    EXPECT_EQ(std::string(movie.image.Signature.begin(), movie.image.Signature.end()), "CWS");
-    EXPECT_EQ(movie.image.Version, 6);
-    EXPECT_EQ(movie.image.FrameCount, 1);
+    EXPECT_EQ(std::string(movie.header.Signature.begin(), movie.header.Signature.end()), "CWS");
+    EXPECT_EQ(movie.header.Version, 6);
+    EXPECT_EQ(movie.header.FrameCount, 1);
     EXPECT_EQ(movie.codes, (std::vector<uint16_t>{48, 37, 26, 1, 0}));
     const auto& font = dynamic_cast<const TSWFDefineFont2&>(*movie.tags[0]);
     EXPECT_TRUE(font.FontFlagsWideCodes);

@@ -9,6 +9,7 @@
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
 #include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/tags/swf_file_reader.h>
 #include "test_support.h"
 
 namespace marblewick {
@@ -175,6 +176,41 @@ TEST_F(SaveToFileTest, FailedSaveKeepsTheOldFile) {
                  StreamError);
     EXPECT_EQ(ReadWholeFile(path), before);
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// The one header writer: a rectangle stored wider than it needs, a
+// compressed file of an old version as given, and the body as it was; the
+// reader gives back every field.
+TEST(SWFContainer, HeaderWriterAndReaderAgree) {
+    SwfHeader header;
+    header.Signature = {'C', 'W', 'S'};
+    header.Version = 5;
+    header.FrameSize = {0, 8000, 0, 6000};
+    header.FrameSizeBits = 20;
+    header.FrameRate = 0x0C00;
+    MemoryStream body;
+    body.Write(Hex("40 00 00 00").data(), 4);  // ShowFrame, End
+    MemoryStream file;
+    WriteSwfFile(file, header, body);
+    EXPECT_EQ(ToHex(body.Bytes()), "40 00 00 00");
+    EXPECT_EQ(header.FileLength, 8u + 11u + 4u + 4u);
+    EXPECT_EQ(file.Bytes()[3], 5);
+
+    ReadView view(file.View());
+    SwfFileReader reader(view);
+    EXPECT_EQ(reader.Header.FrameSizeBits, 20);
+    EXPECT_EQ(reader.Header.FrameSize, header.FrameSize);
+    EXPECT_EQ(reader.Header.FrameRate, 0x0C00);
+    EXPECT_EQ(reader.Header.FileLength, header.FileLength);
+    TagRecord record;
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.Header.TagID, tagShowFrame);
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.Header.TagID, tagEnd);
+    EXPECT_EQ(reader.Finish(), std::vector<std::string>{});
+
+    header.FrameSizeBits = 8;  // too narrow for 8000
+    EXPECT_THROW(WriteSwfFile(file, header, body), ValueError);
 }
 
 TEST_F(SaveToFileTest, UnwritableFolderIsAStreamError) {

@@ -211,9 +211,13 @@ TEST(FlashMovie, SavingBuildsABodyNeverBuilt) {
     movie.ShowFrame();
     MemoryStream out;
     movie.SaveToStream(out);
-    const SwfFileImage image = ReadSwfFile(out.Bytes());
-    EXPECT_EQ(image.FrameCount, 1);
-    EXPECT_TRUE(image.Notes.empty());
+    ReadView file(out.View());
+    SwfFileReader reader(file);
+    TagRecord record;
+    while (reader.Next(record)) {
+    }
+    EXPECT_EQ(reader.Header.FrameCount, 1);
+    EXPECT_TRUE(reader.Finish().empty());
     EXPECT_EQ(ToHex({out.Bytes().end() - 4, out.Bytes().end()}), "40 00 00 00");  // ShowFrame, End
 }
 
@@ -278,9 +282,13 @@ TEST(FlashMovie, SavedFileReadsBack) {
     // The frame rectangle stays in twips with pixel units on.
     EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex("46 57 53 05 1E 00 00 00  78 00 04 E2 00 00 09 C4 00  00 0C  01 00"
                                            "  43 02 FF FF FF  40 00  00 00")));
-    const SwfFileImage image = ReadSwfFile(out.Bytes());
-    EXPECT_EQ(image.FrameCount, 1);
-    EXPECT_TRUE(image.Notes.empty());
+    ReadView file(out.View());
+    SwfFileReader reader(file);
+    TagRecord record;
+    while (reader.Next(record)) {
+    }
+    EXPECT_EQ(reader.Header.FrameCount, 1);
+    EXPECT_TRUE(reader.Finish().empty());
 }
 
 }  // namespace

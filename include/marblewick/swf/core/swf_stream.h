@@ -1,6 +1,6 @@
 // TBasedSWFStream: an SWF file minus its tags. It owns the body stream that a
-// derived class fills in BuildBody, holds the header fields, and writes header
-// and body plain ("FWS") or zlib-compressed ("CWS").
+// derived class fills in BuildBody, holds the header fields, and writes the
+// file plain ("FWS") or zlib-compressed ("CWS") through WriteSwfFile.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/core/swf_header.h>
 
 namespace marblewick {
 
@@ -28,9 +29,8 @@ public:
     // A body not yet built is built first.
     void SaveToFile(const std::string& path);
     void SaveToStream(ByteStream& output);
-    // Mode 0: the whole header; 1: signature, version and file length;
-    // 2: frame size, rate and count.
-    void WriteHeader(ByteStream& stream, int mode);
+    // The header the file is written with (FileLength as last written).
+    SwfHeader Header() const;
     uint32_t HeaderSize() const;
 
     void SetCompressed(bool value);

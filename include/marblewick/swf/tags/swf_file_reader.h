@@ -1,7 +1,7 @@
 // Reading an SWF file: the header (inflating a "CWS" file) and a walk over
 // its records. SwfFileReader streams: it holds one record at a time, so its
-// memory is bounded by the largest record, whatever the file's length. The
-// whole-image form (ReadSwfFile, RecordWalker) serves small files in memory.
+// memory is bounded by the largest record, whatever the file's length.
+// RecordWalker walks the records of a body held in memory.
 #pragma once
 
 #include <array>
@@ -13,33 +13,12 @@
 
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/core/swf_header.h>
 #include <marblewick/swf/tags/tag_base.h>
 
 namespace marblewick {
 
-struct SwfFileImage {
-    std::array<char, 3> Signature{};
-    uint8_t Version = 0;
-    uint32_t FileLength = 0;
-    TRect FrameSize;
-    uint16_t FrameRate = 0;
-    uint16_t FrameCount = 0;
-    // The file as if uncompressed: the first eight bytes as read, then the
-    // rest (inflated for "CWS").
-    std::vector<uint8_t> Bytes;
-    // Offset of the first tag record within Bytes.
-    size_t BodyOffset = 0;
-    // Problems that do not stop reading, such as a FileLength that disagrees
-    // with the data.
-    std::vector<std::string> Notes;
-};
-
-// Reads and checks the header. Throws FormatError for a bad signature, a
-// header cut short, or a corrupt compressed stream. Memory grows with the
-// data actually present, never with what FileLength claims.
-SwfFileImage ReadSwfFile(std::span<const uint8_t> file);
-
-// One tag record inside an image.
+// One tag record of a file or a body.
 struct TagRecord {
     size_t Offset = 0;  // of the record header, within the uncompressed file
     RecordHeader Header;
@@ -93,13 +72,7 @@ public:
     std::vector<std::string> Finish();
     bool CutShort() const { return cutShort_; }
 
-    std::array<char, 3> Signature{};
-    uint8_t Version = 0;
-    uint32_t FileLength = 0;
-    TRect FrameSize;
-    uint8_t FrameSizeBits = 0;  // the width its fields are stored in
-    uint16_t FrameRate = 0;
-    uint16_t FrameCount = 0;
+    SwfHeader Header;
 
 private:
     size_t Read(uint8_t* buffer, size_t count);

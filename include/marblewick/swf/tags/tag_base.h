@@ -122,6 +122,13 @@ bool TakesLongHeader(uint16_t tagID, uint32_t bodySize);
 // A record header in the form asked for; a body of 63 bytes or more in the
 // short form is refused (ValueError).
 void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize, bool isLong);
+// The length of the record header that starts with start's first byte: 2,
+// or 6 for the long form.
+size_t RecordHeaderLength(std::span<const uint8_t> start);
+// The record header at the start of bytes (RecordHeaderLength of them);
+// fewer throw FormatError. Every reader of records decodes headers here.
+RecordHeader DecodeRecordHeader(std::span<const uint8_t> bytes);
+// Reads a record header from the engine's stream.
 RecordHeader ReadRecordHeader(TBitsEngine& engine);
 
 // The bytes of a body after what has been read of it (the engine lies over
