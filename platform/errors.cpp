@@ -31,4 +31,16 @@ FormatError FormatError::WithContext(uint16_t tagCode, uint64_t offset) const {
     return FormatError(reason_, tagCode, offset);
 }
 
+void RethrowWithin(const std::string& where) {
+    try {
+        throw;
+    } catch (const ValueError& error) {
+        throw ValueError(where + ": " + error.what());
+    } catch (const UsageError& error) {
+        throw UsageError(where + ": " + error.what());
+    } catch (const ArithmeticError& error) {
+        throw ArithmeticError(where + ": " + error.what());
+    }
+}
+
 }  // namespace marblewick

@@ -72,7 +72,7 @@ void TSWFActionDefineFunction::WriteBody(TBitsEngine& engine) {
     engine.WriteString(FunctionName, "function name");
     engine.WriteWord(static_cast<uint16_t>(Params.size()));
     for (const auto& name : Params) engine.WriteString(name, "DefineFunction parameter");
-    WriteReferringField(engine, StartPosition, HasCodeSize, CodeSize, Marker.Peek(), false);
+    WriteReferringField(engine, "CodeSize", StartPosition, HasCodeSize, CodeSize, Marker.Peek(), false);
 }
 
 void TSWFActionDefineFunction::WriteAction(TBitsEngine& engine) {
@@ -154,7 +154,7 @@ void TSWFActionDefineFunction2::WriteBody(TBitsEngine& engine) {
         engine.WriteByte(param.Register);
         engine.WriteString(param.Name, "DefineFunction2 parameter");
     }
-    WriteReferringField(engine, StartPosition, HasCodeSize, CodeSize, Marker.Peek(), false);
+    WriteReferringField(engine, "CodeSize", StartPosition, HasCodeSize, CodeSize, Marker.Peek(), false);
 }
 
 void TSWFActionDefineFunction2::WriteAction(TBitsEngine& engine) {
@@ -178,7 +178,7 @@ void TSWFActionWith::Assign(const TSWFAction& source) {
 void TSWFActionWith::ReadBody(TBitsEngine& engine) { SetSize(engine.ReadWord()); }
 
 void TSWFActionWith::WriteBody(TBitsEngine& engine) {
-    WriteReferringField(engine, StartPosition, HasSize, Size, Marker.Peek(), false);
+    WriteReferringField(engine, "Size", StartPosition, HasSize, Size, Marker.Peek(), false);
 }
 
 void TSWFActionWith::WriteAction(TBitsEngine& engine) {
@@ -242,15 +242,15 @@ void TSWFActionTry::WriteBody(TBitsEngine& engine) {
                                    (FinallyBlock && active(FinallyMarker.Peek())))) {
             throw ValueError("a Try's catch and finally markers count from its try marker, which is missing");
         }
-        WriteReferringField(engine, StartPosition, false, TrySize, tryMarker, false);
+        WriteReferringField(engine, "TrySize", StartPosition, false, TrySize, tryMarker, false);
         TSWFOffsetMarker* catchMarker = CatchBlock && active(CatchMarker.Peek()) ? CatchMarker.Peek() : nullptr;
         if (CatchBlock) {
-            WriteReferringField(engine, StartPosition, false, CatchSize, catchMarker, false, tryMarker);
+            WriteReferringField(engine, "CatchSize", StartPosition, false, CatchSize, catchMarker, false, tryMarker);
         } else {
             engine.WriteWord(0);
         }
         if (FinallyBlock) {
-            WriteReferringField(engine, StartPosition, false, FinallySize, FinallyMarker.Peek(), false,
+            WriteReferringField(engine, "FinallySize", StartPosition, false, FinallySize, FinallyMarker.Peek(), false,
                                 catchMarker ? catchMarker : tryMarker);
         } else {
             engine.WriteWord(0);

@@ -12,7 +12,7 @@ void TSWFActionJump::Assign(const TSWFAction& source) {
 void TSWFActionJump::ReadBody(TBitsEngine& engine) { SetBranchOffset(static_cast<int16_t>(engine.ReadWord())); }
 
 void TSWFActionJump::WriteBody(TBitsEngine& engine) {
-    WriteReferringField(engine, StartPosition, HasBranchOffset, BranchOffset, Marker.Peek(), true);
+    WriteReferringField(engine, "BranchOffset", StartPosition, HasBranchOffset, BranchOffset, Marker.Peek(), true);
 }
 
 void TSWFActionJump::WriteAction(TBitsEngine& engine) {

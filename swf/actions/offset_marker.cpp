@@ -112,7 +112,9 @@ TSWFOffsetMarker& InsertMarker(TSWFActionList& list, size_t index, TSWFMarkerRef
     return placed;
 }
 
-void WriteReferringField(TBitsEngine& body, int64_t startPosition, bool useStored, int32_t stored,
+namespace {
+
+void WriteReferringValue(TBitsEngine& body, int64_t startPosition, bool useStored, int32_t stored,
                          TSWFOffsetMarker* marker, bool signedField, const TSWFOffsetMarker* baseMarker) {
     if (useStored || !marker || !marker->Active) {
         WriteFieldValue(body, stored, 2);
@@ -144,34 +146,59 @@ void WriteReferringField(TBitsEngine& body, int64_t startPosition, bool useStore
     WriteFieldValue(body, 0, marker->FieldSize);
 }
 
+}  // namespace
+
+void WriteReferringField(TBitsEngine& body, const char* field, int64_t startPosition, bool useStored, int32_t stored,
+                         TSWFOffsetMarker* marker, bool signedField, const TSWFOffsetMarker* baseMarker) {
+    try {
+        WriteReferringValue(body, startPosition, useStored, stored, marker, signedField, baseMarker);
+    } catch (const Error&) {
+        RethrowWithin(field);
+    }
+}
+
 void WriteActionList(TBitsEngine& engine, TSWFActionList& list) {
+    // What an error calls an entry: its place in the list and its name.
+    const auto entryName = [&list](size_t index) {
+        return "action " + std::to_string(index) + " (" + ActionName(list[index]->ActionCode) + ")";
+    };
     // Reset the state of the pass, and learn which forward markers some field
-    // is going to use.
-    std::unordered_set<const TSWFOffsetMarker*> used;
-    for (auto& action : list) {
-        if (action->ActionCode == actionOffsetMarker) {
-            auto& marker = static_cast<TSWFOffsetMarker&>(*action);
+    // is going to use, and which field of which action uses each.
+    std::unordered_map<const TSWFOffsetMarker*, std::string> usedBy;
+    for (size_t i = 0; i < list.size(); ++i) {
+        TSWFAction& action = *list[i];
+        if (action.ActionCode == actionOffsetMarker) {
+            auto& marker = static_cast<TSWFOffsetMarker&>(action);
             marker.Written = marker.Armed = false;
         }
-        for (const TSWFMarkerField& field : action->MarkerFields()) {
+        for (const TSWFMarkerField& field : action.MarkerFields()) {
             TSWFOffsetMarker* marker = field.Ref->Peek();
             if (!marker) continue;
             marker->Written = marker->Armed = false;
-            if (!field.UseStored && marker->Active) used.insert(marker);
+            if (!field.UseStored && marker->Active) usedBy.emplace(marker, entryName(i) + ": " + field.NumberKey);
         }
     }
-    for (auto& action : list) {
-        if (action->ActionCode == actionOffsetMarker) {
-            const auto& marker = static_cast<const TSWFOffsetMarker&>(*action);
-            if (marker.Active && !marker.Backward && used.count(&marker) && !marker.Armed) {
-                throw ValueError("a forward marker stands before the action that refers to it");
+    for (size_t i = 0; i < list.size(); ++i) {
+        TSWFAction& action = *list[i];
+        if (action.ActionCode == actionOffsetMarker) {
+            const auto& marker = static_cast<const TSWFOffsetMarker&>(action);
+            const auto user = usedBy.find(&marker);
+            if (marker.Active && !marker.Backward && user != usedBy.end() && !marker.Armed) {
+                throw ValueError(user->second + ": its forward marker stands at " + std::to_string(i) +
+                                 ", before the action that refers to it");
             }
         }
-        action->WriteAction(engine);
+        try {
+            action.WriteAction(engine);
+        } catch (const Error&) {
+            // A forward marker fails for the field that refers to it.
+            const auto user = usedBy.find(static_cast<const TSWFOffsetMarker*>(&action));
+            RethrowWithin(action.ActionCode == actionOffsetMarker && user != usedBy.end() ? user->second : entryName(i));
+        }
     }
-    for (const TSWFOffsetMarker* marker : used) {
+    for (const auto& [marker, user] : usedBy) {
         if (marker->Armed) {
-            throw ValueError("a forward marker is never reached: it stands in no list (or another list)");
+            throw ValueError(user + ": its forward marker is never reached: it stands in no list (or another list)");
         }
     }
 }

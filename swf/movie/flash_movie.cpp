@@ -236,7 +236,11 @@ void TFlashMovie::WriteObject(TBasedSWFObject& object, TBitsEngine& engine, uint
         }
         ++frames;
     }
-    object.WriteTag(engine);
+    try {
+        object.WriteTag(engine);
+    } catch (const Error&) {
+        RethrowWithin("frame " + std::to_string(frames + 1));
+    }
 }
 
 }  // namespace marblewick

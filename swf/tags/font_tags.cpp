@@ -55,6 +55,14 @@ void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
     for (const TSWFShapeRecords* glyph : other.GlyphShapeTable) CopyShapeRecords(*glyph, AddGlyph());
 }
 
+void TSWFDefineFont::WriteGlyphAt(TBitsEngine& engine, size_t index, bool selectFill1) const {
+    try {
+        WriteGlyph(engine, *GlyphShapeTable[index], selectFill1);
+    } catch (const Error&) {
+        RethrowWithin("GlyphShapeTable[" + std::to_string(index) + "]");
+    }
+}
+
 void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1) {
     engine.WriteByte(0x10);
     if (glyph.empty()) {
@@ -102,7 +110,7 @@ void TSWFDefineFont::WriteBody(TBitsEngine& engine) {
     for (size_t i = 0; i < GlyphShapeTable.size(); ++i) engine.WriteWord(0);
     for (size_t i = 0; i < GlyphShapeTable.size(); ++i) {
         WriteSizedAt(engine, tableStart + 2 * i, engine.Stream.Position() - tableStart, false);
-        WriteGlyph(engine, *GlyphShapeTable[i], false);
+        WriteGlyphAt(engine, i, false);
     }
 }
 
@@ -180,7 +188,7 @@ bool TSWFDefineFont2::NeedsWideOffsets() const {
     } else {
         MemoryStream scratch;
         TBitsEngine engine(scratch);
-        for (TSWFShapeRecords* glyph : GlyphShapeTable) WriteGlyph(engine, *glyph, true);
+        for (size_t i = 0; i < GlyphShapeTable.size(); ++i) WriteGlyphAt(engine, i, true);
         end += scratch.Size();
     }
     return end > 0xFFFF;
@@ -230,7 +238,7 @@ void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
         if (written) {
             engine.Stream.Write(WrittenGlyphShapes[i].data(), WrittenGlyphShapes[i].size());
         } else {
-            WriteGlyph(engine, *GlyphShapeTable[i], true);
+            WriteGlyphAt(engine, i, true);
         }
     }
     WriteSizedAt(engine, tableStart + w * glyphs, engine.Stream.Position() - tableStart, wide);

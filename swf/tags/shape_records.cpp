@@ -527,15 +527,14 @@ void VisitLineStyles(FieldVisitor& v, const char* name, TSWFLineStyles& styles) 
         [&styles](FieldVisitor& e, size_t i) { styles[i]->Fields(e); });
 }
 
-namespace {
-
-const char* const kShapeRecordKinds[] = {"End", "StyleChange", "StraightEdge", "CurvedEdge"};
-
-}  // namespace
+const char* ShapeRecordKindName(uint8_t kind) {
+    static const char* const names[] = {"End", "StyleChange", "StraightEdge", "CurvedEdge"};
+    return kind < 4 ? names[kind] : "Unknown";
+}
 
 void TSWFShapeRecord::Fields(FieldVisitor& v) {
     if (!v.Building()) {
-        std::string kind = kShapeRecordKinds[ShapeRecordKind];
+        std::string kind = ShapeRecordKindName(ShapeRecordKind);
         Field(v, "Kind", kind);
     }
     switch (ShapeRecordKind) {

@@ -86,22 +86,24 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
     engine.WriteBits(fillBits, 4);
     engine.WriteBits(lineBits, 4);
     bool ended = false;
-    for (auto& record : ShapeRecords) {
-        if (record->ShapeRecordKind == shapeStyleChange) {
-            auto& change = static_cast<TSWFStyleChangeRecord&>(*record);
-            change.FillBits = fillBits;
-            change.LineBits = lineBits;
-            change.HasAlpha = HasAlpha();
-            change.WriteToStream(engine);
-            // New styles widen the indices of the records after this one.
-            if (change.StateNewStyles) fillBits = change.FillBits, lineBits = change.LineBits;
-            continue;
+    for (size_t i = 0; i < ShapeRecords.size() && !ended; ++i) {
+        TSWFShapeRecord& record = *ShapeRecords[i];
+        try {
+            if (record.ShapeRecordKind == shapeStyleChange) {
+                auto& change = static_cast<TSWFStyleChangeRecord&>(record);
+                change.FillBits = fillBits;
+                change.LineBits = lineBits;
+                change.HasAlpha = HasAlpha();
+                change.WriteToStream(engine);
+                // New styles widen the indices of the records after this one.
+                if (change.StateNewStyles) fillBits = change.FillBits, lineBits = change.LineBits;
+                continue;
+            }
+            record.WriteToStream(engine);
+        } catch (const Error&) {
+            RethrowWithin("ShapeRecords[" + std::to_string(i) + "] (" + ShapeRecordKindName(record.ShapeRecordKind) + ")");
         }
-        record->WriteToStream(engine);
-        if (record->ShapeRecordKind == shapeEnd) {
-            ended = true;
-            break;
-        }
+        ended = record.ShapeRecordKind == shapeEnd;
     }
     if (!ended) TSWFEndShapeRecord().WriteToStream(engine);
     engine.FlushBits(true);

@@ -1,5 +1,7 @@
 #include <marblewick/swf/tags/tag_base.h>
 
+#include <marblewick/swf/tags/tag_factory.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +14,19 @@ void TSWFObject::Assign(const TBasedSWFObject& source) {
     BodySize = dynamic_cast<const TSWFObject&>(source).BodySize;
 }
 
+std::string TSWFObject::Subject() const {
+    const auto id = CharacterId();
+    return TagCodeName(TagID) + (id ? " (character " + std::to_string(*id) + ")" : "");
+}
+
+void TSWFObject::WriteNamedBody(TBitsEngine& engine) {
+    try {
+        WriteBody(engine);
+    } catch (const Error&) {
+        RethrowWithin(Subject());
+    }
+}
+
 void TSWFObject::WriteTag(TBitsEngine& engine) {
     auto* memory = dynamic_cast<MemoryStream*>(&engine.Stream);
     if (memory && memory->Position() == memory->Size() && engine.BitCount == 0) {
@@ -22,7 +37,7 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
         memory->Write(room, sizeof room);
         TBitsEngine bodyEngine(*memory, engine.SWFVersion);
         try {
-            WriteBody(bodyEngine);
+            WriteNamedBody(bodyEngine);
         } catch (...) {
             memory->Erase(headerAt, memory->Size() - headerAt);
             throw;
@@ -38,7 +53,7 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
     }
     MemoryStream scratch;
     TBitsEngine bodyEngine(scratch, engine.SWFVersion);
-    WriteBody(bodyEngine);
+    WriteNamedBody(bodyEngine);
     BodySize = static_cast<uint32_t>(scratch.Size());
     WriteRecordHeader(engine, TagID, BodySize);
     if (BodySize > 0) engine.Stream.Write(scratch.Bytes().data(), scratch.Bytes().size());
@@ -71,7 +86,7 @@ void TSWFDataObject::WriteTag(TBitsEngine& engine) {
     TBitsEngine bodyEngine(scratch, engine.SWFVersion);
     fixedPartOnly_ = true;
     try {
-        WriteBody(bodyEngine);
+        WriteNamedBody(bodyEngine);
     } catch (...) {
         fixedPartOnly_ = false;
         throw;

@@ -92,10 +92,15 @@ void TSWFDefineText::WriteBody(TBitsEngine& engine) {
     engine.WriteByte(GlyphBits);
     engine.WriteByte(AdvanceBits);
     uint64_t entries = 0;
-    for (auto& record : TextRecords) {
-        record->HasAlpha = HasAlpha;
-        record->WriteToStream(engine, GlyphBits, AdvanceBits);
-        entries += record->GlyphEntries.size();
+    for (size_t i = 0; i < TextRecords.size(); ++i) {
+        TSWFTextRecord& record = *TextRecords[i];
+        record.HasAlpha = HasAlpha;
+        try {
+            record.WriteToStream(engine, GlyphBits, AdvanceBits);
+        } catch (const Error&) {
+            RethrowWithin("TextRecords[" + std::to_string(i) + "]");
+        }
+        entries += record.GlyphEntries.size();
     }
     engine.WriteByte(0);
     // Readers accept eight glyph entries per body byte at most (entries of

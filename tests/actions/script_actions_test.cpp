@@ -324,39 +324,55 @@ TEST(Markers, CopiesReferToTheirOwnMarkers) {
     EXPECT_EQ(ListBytes(copy), "99 02 00 01 00 07 06");
 }
 
-// Markers that cannot give a true number are refused when writing.
+// Markers that cannot give a true number are refused when writing, naming
+// the action (its place and name) and the field.
 TEST(Markers, WritingRefusesWhatCannotResolve) {
-    {  // a forward marker in front of its action
+    struct Case {
+        const char* name;
+        std::function<void(TSWFActionList&)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"forward marker in front of its action",
+         [](TSWFActionList& list) {
+             auto& jump = Add<TSWFActionJump>(list);
+             InsertMarker(list, 0, jump.Marker, false);
+         },
+         "action 1 (Jump): BranchOffset: its forward marker stands at 0, before the action that refers to it"},
+        {"forward marker in no list",
+         [](TSWFActionList& list) {
+             Add<TSWFActionJump>(list).GetMarker()->Backward = false;
+             Add<TSWFActionStop>(list);
+         },
+         "action 0 (Jump): BranchOffset: its forward marker is never reached"},
+        {"backward marker in no list", [](TSWFActionList& list) { Add<TSWFActionJump>(list).GetMarker(); },
+         "action 0 (Jump): BranchOffset: a backward marker is not written before the action that refers to it"},
+        {"one forward marker for two fields",
+         [](TSWFActionList& list) {
+             auto& first = Add<TSWFActionJump>(list);
+             auto& second = Add<TSWFActionJump>(list);
+             TSWFOffsetMarker& marker = InsertMarker(list, 2, first.Marker, false);
+             second.Marker.Refer(&marker);
+         },
+         "action 1 (Jump): BranchOffset: a forward marker serves two fields"},
+        {"a jump over more than 32767 bytes",
+         [](TSWFActionList& list) {
+             auto& jump = Add<TSWFActionJump>(list);
+             Add<TSWFActionByteCode>(list).SetData(std::vector<uint8_t>(40000, 0x06));
+             InsertMarker(list, 2, jump.Marker, false);
+         },
+         "action 0 (Jump): BranchOffset: a marker lies 40000 bytes away, more than a 16-bit offset can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TSWFActionList list;
-        auto& jump = Add<TSWFActionJump>(list);
-        InsertMarker(list, 0, jump.Marker, false);
-        EXPECT_THROW(ListBytes(list), ValueError);
-    }
-    {  // a forward marker in no list
-        TSWFActionList list;
-        Add<TSWFActionJump>(list).GetMarker()->Backward = false;
-        Add<TSWFActionStop>(list);
-        EXPECT_THROW(ListBytes(list), ValueError);
-    }
-    {  // a backward marker in no list
-        TSWFActionList list;
-        Add<TSWFActionJump>(list).GetMarker();
-        EXPECT_THROW(ListBytes(list), ValueError);
-    }
-    {  // one forward marker for two fields
-        TSWFActionList list;
-        auto& first = Add<TSWFActionJump>(list);
-        auto& second = Add<TSWFActionJump>(list);
-        TSWFOffsetMarker& marker = InsertMarker(list, 2, first.Marker, false);
-        second.Marker.Refer(&marker);
-        EXPECT_THROW(ListBytes(list), ValueError);
-    }
-    {  // a jump over more than 32767 bytes
-        TSWFActionList list;
-        auto& jump = Add<TSWFActionJump>(list);
-        Add<TSWFActionByteCode>(list).SetData(std::vector<uint8_t>(40000, 0x06));
-        InsertMarker(list, 2, jump.Marker, false);
-        EXPECT_THROW(ListBytes(list), ValueError);
+        c.make(list);
+        try {
+            ListBytes(list);
+            ADD_FAILURE() << "written";
+        } catch (const ValueError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
     }
 }
 

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "TextMatrix": {"HasScale": false, "HasRotate": false, "TranslateX": 0, "TranslateY": 0},
                         "GlyphBits": 2, "AdvanceBits": 8,
                         "TextRecords": [{"GlyphEntries": [{"GlyphIndex": 4, "GlyphAdvance": 0}]}]}])"),
-                    "Tags[0]", "glyph index 4 or advance 0 does not fit"}),
+                    "Tags[0]", "DefineText (character 1): TextRecords[0]: glyph index 4 or advance 0 does not fit"}),
     [](const testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.what); });
 
 class BuildCommandTest : public testing::Test {

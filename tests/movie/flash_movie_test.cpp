@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <marblewick/platform/errors.h>
+#include <marblewick/swf/actions/branch_actions.h>
 #include <marblewick/swf/actions/navigation_actions.h>
 #include <marblewick/swf/actions/push_action.h>
+#include <marblewick/swf/actions/simple_actions.h>
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_shape.h>
 #include <marblewick/swf/movie/flash_sprite.h>
 #include <marblewick/swf/movie/place_object.h>
 #include <marblewick/swf/tags/swf_file_reader.h>
+#include <marblewick/swf/tags/do_action.h>
 #include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/shape_tags.h>
 #include "test_support.h"
 
 namespace marblewick {
@@ -289,6 +293,44 @@ TEST(FlashMovie, SavedFileReadsBack) {
     }
     EXPECT_EQ(reader.Header.FrameCount, 1);
     EXPECT_TRUE(reader.Finish().empty());
+}
+
+// An error raised deep in a writer names the frame, the tag (with its
+// character), the record and the field.
+TEST(FlashMovie, WriterErrorsNameTheirPlace) {
+    {
+        TFlashMovie movie(0, 0, 100, 100, 1.0f);
+        movie.ShowFrame();
+        auto script = std::make_unique<TSWFDoAction>();
+        script->Actions().push_back(std::make_unique<TSWFActionStop>());
+        auto jump = std::make_unique<TSWFActionJump>();
+        jump->GetMarker();  // a backward marker that stands in no list
+        script->Actions().push_back(std::move(jump));
+        movie.AddObject(std::move(script));
+        try {
+            movie.BuildBody();
+            ADD_FAILURE() << "built";
+        } catch (const ValueError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("frame 2: DoAction: action 1 (Jump): BranchOffset: ", 0), 0u)
+                << error.what();
+        }
+    }
+    {
+        TFlashMovie movie(0, 0, 100, 100, 1.0f);
+        auto shape = std::make_unique<TSWFDefineShape>();
+        shape->ShapeId = 4;
+        shape->ShapeRecords.push_back(std::make_unique<TSWFStraightEdgeRecord>(10, 0));
+        shape->ShapeRecords.push_back(std::make_unique<TSWFStraightEdgeRecord>(1 << 20, 0));
+        movie.AddObject(std::move(shape));
+        try {
+            movie.BuildBody();
+            ADD_FAILURE() << "built";
+        } catch (const ValueError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("frame 1: DefineShape (character 4): ShapeRecords[1] (StraightEdge): ", 0),
+                      0u)
+                << error.what();
+        }
+    }
 }
 
 }  // namespace

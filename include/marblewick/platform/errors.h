@@ -85,4 +85,12 @@ private:
     std::optional<uint64_t> offset_;
 };
 
+// Inside a catch block: throws the error being handled again, of the same
+// class, with where in front of its message ("DefineShape3 (character 5):
+// ..."), so that an error raised deep in a writer names the object, the
+// record and the field it came from. A FormatError (which carries its own
+// tag code and offset) and a StreamError (which names its file) pass as
+// they are, as does anything that is not an Error.
+[[noreturn]] void RethrowWithin(const std::string& where);
+
 }  // namespace marblewick

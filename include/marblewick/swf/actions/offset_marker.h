@@ -77,13 +77,14 @@ TSWFOffsetMarker& InsertMarker(TSWFActionList& list, size_t index, TSWFMarkerRef
 // backward marker, or a placeholder that the forward marker patches. Throws
 // ValueError for a backward marker not yet written, a forward
 // marker already written or already serving a field, and a distance the
-// field cannot hold.
-void WriteReferringField(TBitsEngine& body, int64_t startPosition, bool useStored, int32_t stored,
+// field cannot hold, naming the field ("BranchOffset").
+void WriteReferringField(TBitsEngine& body, const char* field, int64_t startPosition, bool useStored, int32_t stored,
                          TSWFOffsetMarker* marker, bool signedField, const TSWFOffsetMarker* baseMarker = nullptr);
 
 // Writes a list in order, as one writing pass: markers are reset first, and
 // a forward marker that stands before its action, or that the list never
-// reaches (it stands in no list), is an error (ValueError).
+// reaches (it stands in no list), is an error (ValueError). An error names
+// the action by its place in the list and its name, and the field.
 void WriteActionList(TBitsEngine& engine, TSWFActionList& list);
 
 // The label pass of reading, over the actions of list from index `first` on:

@@ -30,6 +30,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return CharacterID; }
 
     // Colours carry alpha, premultiplied (DefineBitsLossless2).
     bool HasAlpha() const { return TagID == tagDefineBitsLossless2; }
@@ -62,6 +63,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return CharacterID; }
 
     uint16_t CharacterID = 0;
     std::vector<uint8_t> ImageData;  // the JPEG stream as stored

@@ -21,6 +21,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return CharacterID; }
     TSWFRGBA& GetTextColor();
     const TSWFRGBA* TextColor() const { return textColor_.get(); }
 

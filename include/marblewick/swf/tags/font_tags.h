@@ -27,6 +27,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return FontID; }
 
     // A new glyph that the tag keeps.
     TSWFShapeRecords& AddGlyph();
@@ -43,6 +44,8 @@ public:
     std::vector<TSWFShapeRecords*> GlyphShapeTable;
 
 protected:
+    // WriteGlyph of the glyph at index, naming it in an error.
+    void WriteGlyphAt(TBitsEngine& engine, size_t index, bool selectFill1) const;
     // The glyph shapes as a list field.
     void GlyphFields(FieldVisitor& v);
     explicit TSWFDefineFont(uint16_t tagID) : TSWFObject(tagID) {}

@@ -76,6 +76,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::string Subject() const override { return "PlaceObject2 (depth " + std::to_string(Depth) + ")"; }
 
     TSWFMatrix& GetMatrix();
     TSWFColorTransform& GetColorTransform();

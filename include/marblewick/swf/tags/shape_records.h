@@ -118,6 +118,8 @@ private:
 int EdgeWidth(std::initializer_list<int32_t> deltas);
 
 enum ShapeRecordKinds : uint8_t { shapeEnd = 0, shapeStyleChange = 1, shapeStraightEdge = 2, shapeCurvedEdge = 3 };
+// "End", "StyleChange", "StraightEdge" or "CurvedEdge".
+const char* ShapeRecordKindName(uint8_t kind);
 
 class TSWFShapeRecord {
 public:

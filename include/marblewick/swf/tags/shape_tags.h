@@ -26,6 +26,7 @@ public:
     // and for a style index that selects no style.
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return ShapeId; }
 
     // Colours are RGBA (DefineShape3).
     bool HasAlpha() const { return TagID == tagDefineShape3; }

@@ -34,6 +34,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return SoundId; }
 
     uint16_t SeekSamples = 0;  // MP3 only
     uint8_t SoundFormat = 0;

@@ -28,6 +28,7 @@ public:
     // Writes the ID, FrameCount as set, each control object and the End tag.
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return SpriteID; }
 
     // The ShowFrame tags among the control tags.
     uint16_t ShownFrames() const;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -47,12 +49,19 @@ public:
     // document to show or to build the tag from (see FieldVisitor). Values
     // the writer computes from others are Derived, not set.
     virtual void Fields(FieldVisitor& v) = 0;
+    // The character the tag defines, for those that define one.
+    virtual std::optional<uint16_t> CharacterId() const { return std::nullopt; }
+    // What an error names the tag by: its name, and its character or depth
+    // where it has one ("DefineShape3 (character 5)").
+    virtual std::string Subject() const;
 
     uint32_t BodySize = 0;
     uint16_t TagID = 0;
 
 protected:
     explicit TSWFObject(uint16_t tagID) : TagID(tagID) {}
+    // WriteBody, with the tag's Subject() in front of an error it raises.
+    void WriteNamedBody(TBitsEngine& engine);
 };
 
 // Base of tags whose body ends in a block of raw data.

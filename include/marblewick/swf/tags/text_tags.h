@@ -52,6 +52,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return CharacterID; }
 
     uint8_t AdvanceBits = 0;
     uint16_t CharacterID = 0;

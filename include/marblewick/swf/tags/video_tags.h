@@ -36,6 +36,7 @@ public:
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return CharacterID; }
 
     uint16_t CharacterID = 0;
     uint16_t NumFrames = 0;
