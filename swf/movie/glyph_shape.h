@@ -1,7 +1,8 @@
 // Glyph outlines drawn straight into the form a DefineFont2 writes them in.
-// TFlatEdges draws exactly as TFlashEdges does (the same records, the same
-// rounding) but keeps the records flat in one reusable array instead of one
-// heap object each; EncodeFont2Glyph then writes them as the glyph's SHAPE.
+// TFlatEdges draws through the same edge drawer as TFlashEdges (the same
+// records, the same rounding) but keeps the records flat in one reusable
+// array instead of one heap object each; EncodeFont2Glyph then writes them
+// as the glyph's SHAPE through the records' own encoder.
 // A font being written loads its glyphs this way: each glyph then costs the
 // bytes it is written as, and no more.
 #pragma once
@@ -39,10 +40,13 @@ public:
     const std::vector<TFlatEdge>& Records() const { return records_; }
 
 private:
-    void AddLine(int64_t dx, int64_t dy);
+    class Sink;
+    struct Pen {
+        int32_t PenX = 0, PenY = 0, StartX = 0, StartY = 0;
+    };
 
     std::vector<TFlatEdge> records_;
-    int32_t penX_ = 0, penY_ = 0, startX_ = 0, startY_ = 0;
+    Pen pen_;
 };
 
 // Appends the SHAPE that TSWFDefineFont2 writes for these records: one fill

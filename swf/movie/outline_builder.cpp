@@ -4,34 +4,53 @@
 #include <cmath>
 
 #include "swf/core/rounding.h"
+#include "swf/movie/edge_drawing.h"
 #include <marblewick/swf/core/swf_stream.h>
 
 namespace marblewick {
 namespace {
 
-// Integer arithmetic of the builder wraps to 32 bits, as the format's
-// integers do, instead of overflowing.
-int32_t Wrap(int64_t value) { return static_cast<int32_t>(value); }
-
-int32_t Scaled(int64_t value, uint8_t factor) { return Wrap(value * factor); }
+using edge_drawing::Wrap;
 
 int64_t CeilDiv(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 
 // Nearest integer, ties to even, in extended precision.
 int64_t RoundLong(long double value) { return static_cast<int64_t>(RoundHalfEven(value)); }
 
-// Runs body with RawUnits switched on, then restores it.
-template <typename Body>
-auto WithRawUnits(TFlashEdges& edges, Body body) {
-    const bool saved = edges.RawUnits;
-    edges.RawUnits = true;
-    struct Restore {
-        TFlashEdges& edges;
-        bool saved;
-        ~Restore() { edges.RawUnits = saved; }
-    } restore{edges, saved};
-    return body();
-}
+// The edge drawer's sink over a list of shape records.
+class RecordSink {
+public:
+    explicit RecordSink(TSWFShapeRecords& records) : records_(records) {}
+    TSWFStyleChangeRecord& StyleChange() {
+        if (!records_.empty() && records_.back()->ShapeRecordKind == shapeStyleChange) {
+            return static_cast<TSWFStyleChangeRecord&>(*records_.back());
+        }
+        records_.push_back(std::make_unique<TSWFStyleChangeRecord>());
+        return static_cast<TSWFStyleChangeRecord&>(*records_.back());
+    }
+    size_t Count() const { return records_.size(); }
+    void SetMove(TSWFStyleChangeRecord& change, int32_t x, int32_t y) {
+        change.DeltaX = x;
+        change.DeltaY = y;
+        change.StateMoveTo = true;
+    }
+    TSWFStraightEdgeRecord* Straight(int32_t dx, int32_t dy) {
+        records_.push_back(std::make_unique<TSWFStraightEdgeRecord>(dx, dy));
+        return static_cast<TSWFStraightEdgeRecord*>(records_.back().get());
+    }
+    TSWFCurvedEdgeRecord* Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay) {
+        auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
+        curve->ControlDeltaX = cx;
+        curve->ControlDeltaY = cy;
+        curve->AnchorDeltaX = ax;
+        curve->AnchorDeltaY = ay;
+        records_.push_back(std::move(curve));
+        return static_cast<TSWFCurvedEdgeRecord*>(records_.back().get());
+    }
+
+private:
+    TSWFShapeRecords& records_;  // not owned
+};
 
 }  // namespace
 
@@ -41,26 +60,11 @@ TFlashEdges::TFlashEdges(TSWFShapeRecords& records) : Records(&records) {
 
 uint8_t TFlashEdges::UnitFactor() const { return (RawUnits || !Owner) ? 1 : Owner->PixelMultiplier; }
 
-TSWFStyleChangeRecord& TFlashEdges::CurrentStyleChange() {
-    if (!Records->empty()) {
-        if (auto* change = dynamic_cast<TSWFStyleChangeRecord*>(Records->back().get())) return *change;
-    }
-    Records->push_back(std::make_unique<TSWFStyleChangeRecord>());
-    return static_cast<TSWFStyleChangeRecord&>(*Records->back());
-}
+TSWFStyleChangeRecord& TFlashEdges::CurrentStyleChange() { return RecordSink(*Records).StyleChange(); }
 
 TSWFStyleChangeRecord& TFlashEdges::MoveTo(int32_t x, int32_t y) {
-    TSWFStyleChangeRecord& change = CurrentStyleChange();
-    if (x == PenX && y == PenY && Records->size() <= 1) return change;
-    const uint8_t f = UnitFactor();
-    PenX = Scaled(x, f);
-    PenY = Scaled(y, f);
-    change.DeltaX = PenX;
-    change.DeltaY = PenY;
-    change.StateMoveTo = true;
-    StartX = PenX;
-    StartY = PenY;
-    return change;
+    RecordSink sink(*Records);
+    return edge_drawing::MoveTo(*this, sink, x, y, UnitFactor());
 }
 
 void SplitLine(int64_t dx, int64_t dy, void (*piece)(void* context, int32_t dx, int32_t dy), void* context) {
@@ -75,65 +79,24 @@ void SplitLine(int64_t dx, int64_t dy, void (*piece)(void* context, int32_t dx, 
     }
 }
 
-TSWFStraightEdgeRecord* TFlashEdges::AddLine(int64_t dx, int64_t dy) {
-    TSWFStraightEdgeRecord* last = nullptr;
-    SplitLine(dx, dy, [&](int32_t x, int32_t y) {
-        auto edge = std::make_unique<TSWFStraightEdgeRecord>(x, y);
-        last = edge.get();
-        Records->push_back(std::move(edge));
-    });
-    return last;
-}
-
 TSWFStraightEdgeRecord* TFlashEdges::LineTo(int32_t x, int32_t y) {
-    const uint8_t f = UnitFactor();
-    const int32_t tx = Scaled(x, f);
-    const int32_t ty = Scaled(y, f);
-    TSWFStraightEdgeRecord* last = AddLine(int64_t{tx} - PenX, int64_t{ty} - PenY);
-    PenX = tx;
-    PenY = ty;
-    return last;
+    RecordSink sink(*Records);
+    return edge_drawing::LineTo(*this, sink, x, y, UnitFactor());
 }
 
 TSWFStraightEdgeRecord* TFlashEdges::LineBy(int32_t dx, int32_t dy) {
-    const uint8_t f = UnitFactor();
-    const int32_t sx = Scaled(dx, f);
-    const int32_t sy = Scaled(dy, f);
-    TSWFStraightEdgeRecord* last = AddLine(sx, sy);
-    PenX = Wrap(int64_t{PenX} + sx);
-    PenY = Wrap(int64_t{PenY} + sy);
-    return last;
+    RecordSink sink(*Records);
+    return edge_drawing::LineBy(*this, sink, dx, dy, UnitFactor());
 }
 
 TSWFCurvedEdgeRecord* TFlashEdges::CurveTo(int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY) {
-    if (anchorX == PenX && anchorY == PenY) return nullptr;
-    const uint8_t f = UnitFactor();
-    auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
-    curve->ControlDeltaX = Wrap(int64_t{Scaled(controlX, f)} - PenX);
-    curve->ControlDeltaY = Wrap(int64_t{Scaled(controlY, f)} - PenY);
-    curve->AnchorDeltaX = Scaled(int64_t{anchorX} - controlX, f);
-    curve->AnchorDeltaY = Scaled(int64_t{anchorY} - controlY, f);
-    TSWFCurvedEdgeRecord* result = nullptr;
-    const int32_t endX = Scaled(anchorX, f);
-    const int32_t endY = Scaled(anchorY, f);
-    if (curve->ControlDeltaX == 0 && curve->ControlDeltaY == 0) {
-        WithRawUnits(*this, [&] { return LineBy(curve->AnchorDeltaX, curve->AnchorDeltaY); });
-    } else if (curve->ControlDeltaY == 0 && curve->AnchorDeltaY == 0) {
-        WithRawUnits(*this, [&] { return LineBy(Wrap(int64_t{curve->ControlDeltaX} + curve->AnchorDeltaX), 0); });
-    } else if (curve->ControlDeltaX == 0 && curve->AnchorDeltaX == 0) {
-        WithRawUnits(*this, [&] { return LineBy(0, Wrap(int64_t{curve->ControlDeltaY} + curve->AnchorDeltaY)); });
-    } else {
-        result = curve.get();
-        Records->push_back(std::move(curve));
-    }
-    PenX = endX;
-    PenY = endY;
-    return result;
+    RecordSink sink(*Records);
+    return edge_drawing::CurveTo(*this, sink, controlX, controlY, anchorX, anchorY, UnitFactor());
 }
 
 void TFlashEdges::ClosePath() {
-    if (PenX == StartX && PenY == StartY) return;
-    WithRawUnits(*this, [&] { return LineTo(StartX, StartY); });
+    RecordSink sink(*Records);
+    edge_drawing::ClosePath(*this, sink);
 }
 
 void TFlashEdges::Mirror(bool flipX, bool flipY) {

@@ -1,5 +1,8 @@
 #include <marblewick/swf/tags/shape_records.h>
 
+#include "swf/core/bit_packer.h"
+#include "swf/tags/shape_record_bits.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
@@ -183,11 +186,6 @@ void TSWFGradientFill::WriteToStream(TBitsEngine& engine) {
 
 // --- shape records -----------------------------------------------------------
 
-namespace {
-
-// The bits of each coordinate of a move: at most 31, as its 5-bit field
-// states. Where the usual count asks for 32, the exact two's complement
-// width may still fit (-2^30 takes 31 bits).
 int MoveWidth(int32_t dx, int32_t dy) {
     const int usual = SignedBitCount(MaxAbs(dx, dy));
     if (usual <= 31) return usual;
@@ -202,8 +200,6 @@ int MoveWidth(int32_t dx, int32_t dy) {
     }
     return exact;
 }
-
-}  // namespace
 
 void TSWFEndShapeRecord::WriteToStream(TBitsEngine& engine) { engine.WriteBits(0, 6); }
 
@@ -231,20 +227,8 @@ int EdgeWidth(std::initializer_list<int32_t> deltas) {
 }
 
 void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& engine) {
-    if (DeltaX == 0 && DeltaY == 0) return;
-    engine.WriteBit(true);
-    engine.WriteBit(true);
-    const int n = EdgeWidth({DeltaX, DeltaY});
-    engine.WriteBits(n - 2, 4);
-    if (DeltaX != 0 && DeltaY != 0) {
-        engine.WriteBit(true);
-        engine.WriteBits(DeltaX, n);
-        engine.WriteBits(DeltaY, n);
-    } else {
-        engine.WriteBit(false);
-        engine.WriteBit(DeltaX == 0);
-        engine.WriteBits(DeltaX == 0 ? DeltaY : DeltaX, n);
-    }
+    TEngineBits bits(engine);
+    shape_bits::StraightEdge(bits, DeltaX, DeltaY);
 }
 
 void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
@@ -256,15 +240,8 @@ void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
 }
 
 void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& engine) {
-    if (AnchorDeltaX == 0 && AnchorDeltaY == 0 && ControlDeltaX == 0 && ControlDeltaY == 0) return;
-    engine.WriteBit(true);
-    engine.WriteBit(false);
-    const int n = EdgeWidth({ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY});
-    engine.WriteBits(n - 2, 4);
-    engine.WriteBits(ControlDeltaX, n);
-    engine.WriteBits(ControlDeltaY, n);
-    engine.WriteBits(AnchorDeltaX, n);
-    engine.WriteBits(AnchorDeltaY, n);
+    TEngineBits bits(engine);
+    shape_bits::CurvedEdge(bits, ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY);
 }
 
 std::vector<std::unique_ptr<TSWFFillStyle>>& TSWFStyleChangeRecord::GetFillStyles() {
@@ -317,10 +294,8 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
     const bool move = (StateNewStyles || StateFillStyle0 || StateFillStyle1 || StateLineStyle) ? StateMoveTo : true;
     engine.WriteBit(move);
     if (move) {
-        const int m = MoveWidth(DeltaX, DeltaY);
-        engine.WriteBits(m, 5);
-        engine.WriteBits(DeltaX, m);
-        engine.WriteBits(DeltaY, m);
+        TEngineBits bits(engine);
+        shape_bits::Move(bits, MoveWidth(DeltaX, DeltaY), DeltaX, DeltaY);
     }
     if (StateFillStyle0) engine.WriteBits(Fill0Id, FillBits);
     if (StateFillStyle1) engine.WriteBits(Fill1Id, FillBits);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <marblewick/platform/errors.h>
+#include "swf/core/bit_packer.h"
 #include "test_support.h"
 
 namespace marblewick {
@@ -121,6 +124,30 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "0F F0 00 00"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The packer keeps the engine's contract: for any run of fields (counts 0
+// to 40, values of any sign) it writes the bytes the engine writes, the
+// last byte padded alike.
+TEST(BitPacker, WritesWhatTheEngineWrites) {
+    std::mt19937 random(7);
+    for (int run = 0; run < 200; ++run) {
+        MemoryStream stream;
+        TBitsEngine engine(stream);
+        TEngineBits viaEngine(engine);
+        std::vector<uint8_t> packed(600);
+        TBitPacker packer(packed.data());
+        const int fields = static_cast<int>(random() % 80);
+        for (int i = 0; i < fields; ++i) {
+            const int count = static_cast<int>(random() % 41);
+            const auto value = static_cast<int32_t>(random());
+            viaEngine.Put(value, count);
+            packer.Put(value, count);
+        }
+        engine.FlushBits(true);
+        packed.resize(static_cast<size_t>(packer.Flush() - packed.data()));
+        ASSERT_EQ(ToHex(packed), ToHex(stream.Bytes())) << "run " << run;
+    }
+}
 
 TEST(BitCounts, UnsignedAndSigned) {
     const std::pair<uint32_t, int> unsignedCases[] = {

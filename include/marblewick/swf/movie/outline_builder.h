@@ -53,10 +53,6 @@ public:
     int32_t StartY = 0;
     TSWFShapeRecords* Records;         // not owned
     TBasedSWFStream* Owner = nullptr;  // not owned; gives the unit factor when set
-
-private:
-    // Appends straight edges for a move of (dx, dy), already scaled.
-    TSWFStraightEdgeRecord* AddLine(int64_t dx, int64_t dy);
 };
 
 }  // namespace marblewick

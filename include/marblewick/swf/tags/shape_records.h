@@ -116,6 +116,10 @@ private:
 // width may still fit (-65536 takes 17 bits); beyond that the edge cannot be
 // stated: ValueError.
 int EdgeWidth(std::initializer_list<int32_t> deltas);
+// The bits of each coordinate of a style change's move: at most 31, as its
+// 5-bit field states. Where the usual count asks for 32, the exact two's
+// complement width may still fit (-2^30 takes 31 bits); beyond: ValueError.
+int MoveWidth(int32_t dx, int32_t dy);
 
 enum ShapeRecordKinds : uint8_t { shapeEnd = 0, shapeStyleChange = 1, shapeStraightEdge = 2, shapeCurvedEdge = 3 };
 // "End", "StyleChange", "StraightEdge" or "CurvedEdge".
