@@ -19,7 +19,7 @@ constexpr const char* kExampleHelp =
     "\n";
 
 void BuildExample(TFlashMovie& movie) {
-    movie.GetBackgroundColor().SetRGB(MakeRGB(0x87, 0xCE, 0xEB));
+    movie.SetBackgroundColor(MakeRGBA(0x87, 0xCE, 0xEB, 0xFF));
     movie.PendingFrameLabel = "intro";
     movie.ShowFrame();
     auto anchor = std::make_unique<TSWFFrameLabel>("middle");

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     try {
         TFlashMovie movie(0, 0, 11000, 4000, 12.0f);  // twips: 550 x 200 pixels
         movie.SetCompressed(true);
-        movie.GetBackgroundColor().SetRGB(MakeRGB(0xFF, 0xF8, 0xE7));
+        movie.SetBackgroundColor(MakeRGBA(0xFF, 0xF8, 0xE7, 0xFF));
 
         TFlashFont* font = movie.AddFont();
         font->Name = "DejaVu Sans";

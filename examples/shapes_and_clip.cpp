@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
         // (the gradient turned 90 degrees), with a dark outline.
         TFlashShape* backdrop = movie.AddShape();
         backdrop->SetFill(backdrop->AddLinearGradient(
-            {{0, MakeColor(0x87, 0xCE, 0xEB)}, {255, MakeColor(0xFF, 0xFF, 0xFF)}}, 10, 10, 380, 280, 90));
-        backdrop->SetLineStyle(backdrop->AddLineStyle(3, MakeColor(0x1F, 0x4E, 0x79)));
+            {{0, MakeRGBA(0x87, 0xCE, 0xEB, 0xFF)}, {255, MakeRGBA(0xFF, 0xFF, 0xFF, 0xFF)}}, 10, 10, 380, 280, 90));
+        backdrop->SetLineStyle(backdrop->AddLineStyle(3, MakeRGBA(0x1F, 0x4E, 0x79, 0xFF)));
         backdrop->RoundedRectangle(10, 10, 380, 280, 20);
         movie.PlaceObject(backdrop, 1);
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         std::vector<TFlashShape*> poses;
         for (int pose = 0; pose < 3; ++pose) {
             TFlashShape* square = movie.AddShape();
-            square->SetFill(square->AddSolidFill(MakeColor(0xE0, 0x40, 0x40, 0xC0)));
+            square->SetFill(square->AddSolidFill(MakeRGBA(0xE0, 0x40, 0x40, 0xC0)));
             const int d = 10 * pose;  // each pose moves the corners round
             square->Polygon({{-30 + d, -30}, {30, -30 + d}, {30 - d, 30}, {-30, 30 - d}});
             poses.push_back(square);

@@ -122,6 +122,8 @@ TFlashSound& TFlashMovie::GetStreamSound() {
     return *streamSound_;
 }
 
+void TFlashMovie::SetBackgroundColor(TSWFRGBAValue color) { GetBackgroundColor().SetRGB(ColorToRGB(color)); }
+
 TSWFRGB& TFlashMovie::GetBackgroundColor() {
     if (!backgroundColor_) backgroundColor_ = std::make_unique<TSWFRGB>();
     HasBackgroundColor = true;

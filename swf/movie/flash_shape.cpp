@@ -68,9 +68,11 @@ void AddCurveExtreme(BoundsBuilder& box, double x0, double y0, double cx, double
 
 }  // namespace
 
-TSWFRGBA MakeColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    TSWFRGBA color(a != 255);
-    color.SetRGBA(MakeRGBA(r, g, b, a));
+TSWFRGBA MakeColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return MakeColor(MakeRGBA(r, g, b, a)); }
+
+TSWFRGBA MakeColor(TSWFRGBAValue value) {
+    TSWFRGBA color((value >> 24) != 255);
+    color.SetRGBA(value);
     return color;
 }
 

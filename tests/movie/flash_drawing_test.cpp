@@ -108,6 +108,35 @@ TEST(FlashShape, TagFollowsWhatTheShapeUses) {
     }
 }
 
+// A colour stated with MakeRGBA goes everywhere a colour does, as the
+// channels it names: fills, lines, gradient stops and the background.
+TEST(FlashShape, ColoursFromMakeRGBA) {
+    const auto written = [](TFlashShape& shape) {
+        shape.Rectangle(0, 0, 100, 100);
+        MemoryStream out;
+        TBitsEngine engine(out);
+        shape.WriteTag(engine);
+        return ToHex(out.Bytes());
+    };
+    TFlashShape byValue, byChannels;
+    byValue.SetFill(byValue.AddSolidFill(MakeRGBA(0x1F, 0x4E, 0x79, 0xC0)));
+    byValue.SetLineStyle(byValue.AddLineStyle(20, MakeRGBA(1, 2, 3, 0xFF)));
+    byValue.AddLinearGradient({{0, MakeRGBA(0x87, 0xCE, 0xEB, 0xFF)}, {255, MakeRGBA(0xFF, 0xFF, 0xFF, 0xFF)}}, 0, 0, 10, 10);
+    byChannels.SetFill(byChannels.AddSolidFill(MakeColor(0x1F, 0x4E, 0x79, 0xC0)));
+    byChannels.SetLineStyle(byChannels.AddLineStyle(20, MakeColor(1, 2, 3)));
+    byChannels.AddLinearGradient({{0, MakeColor(0x87, 0xCE, 0xEB)}, {255, MakeColor(0xFF, 0xFF, 0xFF)}}, 0, 0, 10, 10);
+    const std::string bytes = written(byValue);
+    EXPECT_EQ(bytes, written(byChannels));
+    // Alpha below 255 asks for the shape tag with alpha; its colour is stored
+    // red first.
+    EXPECT_NE(bytes.find("1F 4E 79 C0"), std::string::npos);
+
+    TFlashMovie movie(0, 0, 100, 100, 1.0f);
+    movie.SetBackgroundColor(MakeRGBA(0x1F, 0x4E, 0x79, 0xFF));
+    movie.BuildBody();
+    EXPECT_EQ(ToHex(movie.Body.Bytes()), "43 02 1F 4E 79 00 00");  // SetBackgroundColor, End
+}
+
 TEST(FlashShape, GradientsTakeOneToEightRisingStops) {
     TFlashShape shape;
     std::vector<TGradientStop> nine(9, TGradientStop{0, MakeColor(0, 0, 0)});

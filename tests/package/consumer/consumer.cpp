@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     try {
         marblewick::TFlashMovie movie(0, 0, 4000, 3000, 12.0f);
         movie.SetCompressed(true);
-        movie.GetBackgroundColor().SetRGB(marblewick::MakeRGB(10, 20, 30));
+        movie.SetBackgroundColor(marblewick::MakeRGBA(10, 20, 30, 255));
         movie.PendingFrameLabel = "start";
         movie.ShowFrame(2);
         movie.BuildBody();

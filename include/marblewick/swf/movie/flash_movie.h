@@ -37,9 +37,9 @@ public:
     // rectangles and the positions of MoveTo follow the unit mode: pixels
     // after SetPixelUnits(true), twips otherwise.
     //
-    // Colours: a uint32_t colour is a TSWFRGBAValue, stated with
-    // MakeRGBA(red, green, blue, alpha); red is its lowest byte, so
-    // 0xFF1F4E79 is not the 0xAARRGGBB of other tools.
+    // Colours: every method that takes a colour takes a TSWFRGBAValue,
+    // stated with MakeRGBA(red, green, blue, alpha); red is its lowest byte,
+    // so 0xFF1F4E79 is not the 0xAARRGGBB of other tools.
     //
     // The frame rectangle is in twips whatever the unit mode.
     TFlashMovie(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax, float frameRate);
@@ -97,6 +97,8 @@ public:
     // The background colour, created on first call; every call switches the
     // SetBackgroundColor tag on.
     TSWFRGB& GetBackgroundColor();
+    // The background colour from MakeRGBA (its alpha is not stored).
+    void SetBackgroundColor(TSWFRGBAValue color);
     TFlashFontList& Fonts();
     TFlashTextList& Texts();
     // The next character ID for a font or text.

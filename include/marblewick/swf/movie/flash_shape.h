@@ -19,10 +19,17 @@ namespace marblewick {
 
 class TFlashImage;
 
-// A colour from its channels.
+// A colour record from its channels. Every method that takes a colour also
+// takes the TSWFRGBAValue of MakeRGBA, the one way the guide states colours.
 TSWFRGBA MakeColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+// The colour record of a TSWFRGBAValue (red in the lowest byte).
+TSWFRGBA MakeColor(TSWFRGBAValue color);
 
 struct TGradientStop {
+    TGradientStop() = default;
+    TGradientStop(uint8_t ratio, const TSWFRGBA& color) : Ratio(ratio), Color(color) {}
+    TGradientStop(uint8_t ratio, TSWFRGBAValue color) : Ratio(ratio), Color(MakeColor(color)) {}
+
     uint8_t Ratio = 0;  // 0 at the gradient's start, 255 at its end
     TSWFRGBA Color;
 };
@@ -41,6 +48,7 @@ public:
     // Lengths and positions are in the shape's units (pixels in a movie in
     // pixel-unit mode, else twips).
     uint16_t AddSolidFill(const TSWFRGBA& color);
+    uint16_t AddSolidFill(TSWFRGBAValue color) { return AddSolidFill(MakeColor(color)); }
     // A gradient across the box (left, top, width, height), turned by angle
     // degrees about its centre: a linear one runs from the box's left edge
     // to its right; a radial one fills the ellipse inside the box. At most
@@ -57,6 +65,7 @@ public:
     uint16_t AddFillStyle(std::unique_ptr<TSWFFillStyle> style);
     // width: the pen's width in the shape's units (0: hairline).
     uint16_t AddLineStyle(uint16_t width, const TSWFRGBA& color);
+    uint16_t AddLineStyle(uint16_t width, TSWFRGBAValue color) { return AddLineStyle(width, MakeColor(color)); }
 
     // The styles of what is drawn next; 0 for none.
     void SetFillStyle0(uint16_t index);
