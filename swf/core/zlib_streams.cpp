@@ -128,6 +128,7 @@ InflateStream::InflateStream(ByteStream& input, uint64_t limit)
 InflateStream::~InflateStream() { inflateEnd(zs_.get()); }
 
 size_t InflateStream::Produce(uint8_t* out, size_t room) {
+    if (!corrupt_.empty()) throw FormatError(corrupt_, std::nullopt, std::nullopt);
     size_t produced = 0;
     while (produced < room && !complete_) {
         if (zs_->avail_in == 0 && !inputEnded_) {
@@ -147,8 +148,9 @@ size_t InflateStream::Produce(uint8_t* out, size_t room) {
             break;
         }
         if (code == Z_DATA_ERROR || code == Z_NEED_DICT) {
-            throw FormatError(std::string("corrupt zlib data") + (zs_->msg ? std::string(": ") + zs_->msg : ""),
-                              std::nullopt, std::nullopt);
+            corrupt_ = std::string("corrupt zlib data") + (zs_->msg ? std::string(": ") + zs_->msg : "");
+            if (produced > 0) return produced;
+            throw FormatError(corrupt_, std::nullopt, std::nullopt);
         }
         if (code == Z_MEM_ERROR) throw StreamError("out of memory while decompressing");
         // No progress with no more input: the stream is cut short.

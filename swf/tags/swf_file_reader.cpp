@@ -1,5 +1,6 @@
 #include <marblewick/swf/tags/swf_file_reader.h>
 
+#include <algorithm>
 #include <string>
 
 #include <marblewick/platform/byte_stream.h>
@@ -64,11 +65,26 @@ SwfFileReader::SwfFileReader(ByteStream& file) : file_(file), body_(&file) {
 SwfFileReader::~SwfFileReader() = default;
 
 size_t SwfFileReader::Read(uint8_t* buffer, size_t count) {
-    size_t got = 0;
+    constexpr size_t kAhead = 64 * 1024;
+    size_t got = std::min(count, aheadEnd_ - aheadAt_);
+    std::copy_n(ahead_.data() + aheadAt_, got, buffer);
+    aheadAt_ += got;
     try {
         while (got < count) {
-            const size_t n = body_->ReadSome(buffer + got, count - got);
-            if (n == 0) break;
+            if (count - got >= kAhead) {
+                // A large read goes straight into its buffer.
+                const size_t n = body_->ReadSome(buffer + got, count - got);
+                if (n == 0) break;
+                got += n;
+                continue;
+            }
+            ahead_.resize(kAhead);
+            aheadAt_ = 0;
+            aheadEnd_ = body_->ReadSome(ahead_.data(), ahead_.size());
+            if (aheadEnd_ == 0) break;
+            const size_t n = std::min(count - got, aheadEnd_);
+            std::copy_n(ahead_.data(), n, buffer + got);
+            aheadAt_ = n;
             got += n;
         }
     } catch (const FormatError&) {
@@ -96,6 +112,16 @@ bool SwfFileReader::Next(TagRecord& record) {
         }
     }
     const RecordHeader header = DecodeRecordHeader(std::span<const uint8_t>(bytes, length));
+    // A body already read ahead is handed out where it lies.
+    if (header.BodySize <= aheadEnd_ - aheadAt_) {
+        record.Offset = static_cast<size_t>(offset);
+        record.Header = header;
+        record.Body = std::span<const uint8_t>(ahead_.data() + aheadAt_, header.BodySize);
+        aheadAt_ += header.BodySize;
+        position_ += header.HeaderSize + header.BodySize;
+        if (header.TagID == tagEnd) sawEnd_ = true;
+        return true;
+    }
     // The body grows with the data that arrives, never with what the
     // header claims.
     buffer_.clear();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <marblewick/platform/byte_stream.h>
@@ -70,7 +71,8 @@ public:
     InflateStream(const InflateStream&) = delete;
     InflateStream& operator=(const InflateStream&) = delete;
 
-    // Corrupt data throws FormatError.
+    // Corrupt data throws FormatError: what inflates before it is delivered
+    // first, and the error comes with the next read.
     size_t ReadSome(void* buffer, size_t count) override;
     void Write(const void* data, size_t count) override;  // throws StreamError
     uint64_t Position() const override { return delivered_; }
@@ -95,6 +97,7 @@ private:
     uint64_t delivered_ = 0;
     bool complete_ = false;
     bool inputEnded_ = false;
+    std::string corrupt_;  // the error met after output already delivered
 };
 
 // Inflates one zlib stream, keeping at most limit bytes of its output and

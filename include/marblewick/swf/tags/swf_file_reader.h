@@ -81,6 +81,11 @@ private:
     std::unique_ptr<InflateStream> inflate_;
     ByteStream* body_;  // file_ or inflate_: not owned
     std::vector<uint8_t> buffer_;
+    // Bytes read ahead of the records, so that short reads (record headers,
+    // small bodies) cost a copy rather than a read of the stream below.
+    std::vector<uint8_t> ahead_;
+    size_t aheadAt_ = 0;
+    size_t aheadEnd_ = 0;
     uint64_t position_ = 0;
     bool sawEnd_ = false;
     bool corrupt_ = false;
