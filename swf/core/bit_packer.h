@@ -4,7 +4,8 @@
 //
 // The contract: Put(value, count) writes the low count bits of value, most
 // significant first; a count of 0 writes nothing and one above 32 is taken
-// as 32. The last byte is padded with zero bits when the writer aligns.
+// as 32 (no caller passes a negative count). The last byte is padded with
+// zero bits when the writer aligns.
 #pragma once
 
 #include <algorithm>
@@ -30,8 +31,8 @@ class TBitPacker {
 public:
     explicit TBitPacker(uint8_t* at) : at_(at) {}
 
-    void Put(int32_t value, int count) {
-        count = std::clamp(count, 0, 32);
+    [[gnu::always_inline]] void Put(int32_t value, int count) {
+        count = std::min(count, 32);
         const uint64_t bits = static_cast<uint32_t>(value) & ((uint64_t{1} << count) - 1);
         buffer_ = (buffer_ << count) | bits;
         used_ += count;

@@ -23,13 +23,9 @@ public:
         change.B = y;
         change.MoveTo = true;
     }
-    TFlatEdge* Straight(int32_t dx, int32_t dy) {
-        records_.push_back(TFlatEdge{shapeStraightEdge, false, dx, dy});
-        return &records_.back();
-    }
-    TFlatEdge* Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay) {
+    void Straight(int32_t dx, int32_t dy) { records_.push_back(TFlatEdge{shapeStraightEdge, false, dx, dy}); }
+    void Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay) {
         records_.push_back(TFlatEdge{shapeCurvedEdge, false, cx, cy, ax, ay});
-        return &records_.back();
     }
 
 private:

@@ -36,9 +36,12 @@ inline int MoveBits(int32_t x, int32_t y) {
     return usual <= 31 ? usual : MoveWidth(x, y);
 }
 
+// The encoders are inlined into their callers: the glyph writer calls them
+// for every edge of every glyph, with the packer's state kept in registers.
+
 // A straight edge: nothing for one of no length.
 template <typename Bits>
-void StraightEdge(Bits& bits, int32_t dx, int32_t dy) {
+[[gnu::always_inline]] inline void StraightEdge(Bits& bits, int32_t dx, int32_t dy) {
     if (dx == 0 && dy == 0) return;
     const int n = EdgeBits(dx, dy);
     bits.Put(0b11, 2);
@@ -56,7 +59,7 @@ void StraightEdge(Bits& bits, int32_t dx, int32_t dy) {
 
 // A curved edge: nothing for one of no length.
 template <typename Bits>
-void CurvedEdge(Bits& bits, int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY) {
+[[gnu::always_inline]] inline void CurvedEdge(Bits& bits, int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY) {
     if (controlX == 0 && controlY == 0 && anchorX == 0 && anchorY == 0) return;
     const int n = EdgeBits(controlX, controlY, anchorX, anchorY);
     bits.Put(0b10, 2);
@@ -70,7 +73,7 @@ void CurvedEdge(Bits& bits, int32_t controlX, int32_t controlY, int32_t anchorX,
 // The move of a style change: its width (moveBits, see MoveWidth) and the
 // two coordinates.
 template <typename Bits>
-void Move(Bits& bits, int moveBits, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline void Move(Bits& bits, int moveBits, int32_t x, int32_t y) {
     bits.Put(moveBits, 5);
     bits.Put(x, moveBits);
     bits.Put(y, moveBits);
