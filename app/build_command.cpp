@@ -115,13 +115,12 @@ SwfHeader HeaderFields(JsonBuilder& v, const std::string& signature, uint8_t ver
 // the values written for it that the entry may give (Offset, BodySize), the
 // form of its header, and its body or fields.
 void TakeEntry(JsonBuilder& v, BuildEntry& entry, bool last, const std::function<int64_t()>& offset) {
-    VisitTagCode(v, entry.Code);
-    v.Derived("Offset", offset);
-    v.Derived("BodySize", [&entry] { return entry.BodySize; });
-    if (v.Present("HeaderSize", false)) {
-        v.Integer("HeaderSize", entry.HeaderSize, 2, 6);
-        if (entry.HeaderSize != 2 && entry.HeaderSize != 6) throw FieldError("HeaderSize", "2 or 6 expected");
-    }
+    RecordEnvelope envelope;
+    envelope.Offset = offset;
+    envelope.BodySize = [&entry] { return entry.BodySize; };
+    EnvelopeFields(v, envelope);
+    entry.Code = envelope.Code;
+    entry.HeaderSize = envelope.HeaderSize;
     if (entry.Code == tagEnd) {
         if (!last) throw FieldError("TagID", "End comes last, and is written after the tags");
         return;

@@ -57,16 +57,18 @@ struct WalkContext {
 
 Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, WalkContext& context, bool& problem,
                     Json& errors) {
-    Json entry;
-    entry["Offset"] = record.Offset;
-    entry["TagID"] = record.Header.TagID;
-    entry["TagName"] = TagCodeName(record.Header.TagID);
-    entry["BodySize"] = record.Header.BodySize;
+    Json entry = Json::object();
+    RecordEnvelope envelope;
+    envelope.Offset = [&record] { return static_cast<int64_t>(record.Offset); };
+    envelope.Code = record.Header.TagID;
+    envelope.BodySize = [&record] { return int64_t{record.Header.BodySize}; };
     // A header stored in the other form than a writer takes, so that build
     // can write it back as it was.
     if ((record.Header.HeaderSize == 6) != TakesLongHeader(record.Header.TagID, record.Header.BodySize)) {
-        entry["HeaderSize"] = record.Header.HeaderSize;
+        envelope.HeaderSize = record.Header.HeaderSize;
     }
+    JsonDescriber describer(entry, nullptr, options.Version);
+    EnvelopeFields(describer, envelope);
     context.Current = CreateTagForReading(record.Header.TagID);
     auto& tag = context.Current;
     // A body no class reads is printed whole in JSON, so that build can

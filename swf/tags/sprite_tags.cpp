@@ -87,17 +87,18 @@ void TSWFDefineSprite::Fields(FieldVisitor& v) {
     }
     v.List("ControlTags", ControlTags.size(), Resizer(ControlTags), [this](FieldVisitor& e, size_t i) {
         auto& slot = ControlTags[i];
-        uint16_t code = slot ? dynamic_cast<TSWFObject&>(*slot).TagID : 0;
-        VisitTagCode(e, code);
+        RecordEnvelope envelope;
+        envelope.Code = slot ? dynamic_cast<TSWFObject&>(*slot).TagID : 0;
+        envelope.BodySize = [&slot] { return int64_t{dynamic_cast<TSWFObject&>(*slot).BodySize}; };
+        EnvelopeFields(e, envelope);
+        const uint16_t code = envelope.Code;
         if (e.Building()) {
             if (!IsSpriteControlTag(code)) throw FieldError("TagID", "not a tag a sprite can hold");
             std::unique_ptr<TSWFObject> made = CreateTagForReading(code);
             if (!made) made = std::make_unique<TSWFRawTag>(code);
             slot = std::move(made);
         }
-        auto& control = dynamic_cast<TSWFObject&>(*slot);
-        e.Derived("BodySize", [tag = &control] { return int64_t{tag->BodySize}; });
-        control.Fields(e);
+        dynamic_cast<TSWFObject&>(*slot).Fields(e);
     });
 }
 

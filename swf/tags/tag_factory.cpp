@@ -117,4 +117,14 @@ void VisitTagCode(FieldVisitor& v, uint16_t& code) {
     throw FieldError("TagName", "no tag is named '" + name + "'; give its TagID");
 }
 
+void EnvelopeFields(FieldVisitor& v, RecordEnvelope& envelope) {
+    if (envelope.Offset) v.Derived("Offset", envelope.Offset);
+    VisitTagCode(v, envelope.Code);
+    v.Derived("BodySize", envelope.BodySize);
+    if (v.Present("HeaderSize", envelope.HeaderSize != 0)) {
+        v.Integer("HeaderSize", envelope.HeaderSize, 2, 6);
+        if (envelope.HeaderSize != 2 && envelope.HeaderSize != 6) throw FieldError("HeaderSize", "2 or 6 expected");
+    }
+}
+
 }  // namespace marblewick

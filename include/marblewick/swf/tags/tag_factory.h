@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,5 +33,19 @@ bool IsSpriteControlTag(uint16_t code);
 // A tag's code as TagID and TagName: describing shows both; building takes
 // either, and both must agree.
 void VisitTagCode(FieldVisitor& v, uint16_t& code);
+
+// The envelope of a record in a document, the same at the top of a movie
+// and among the control tags of a sprite: where it stands (Offset; none
+// inside a sprite), its code, the size of its body (both computed by the
+// writer: a document may leave them out, and one it gives must agree), and
+// the form of its header when it is not the one a writer takes
+// (HeaderSize: 2 or 6; 0 for the writer's own).
+struct RecordEnvelope {
+    std::function<int64_t()> Offset;  // empty inside a sprite
+    uint16_t Code = 0;
+    std::function<int64_t()> BodySize;
+    int64_t HeaderSize = 0;
+};
+void EnvelopeFields(FieldVisitor& v, RecordEnvelope& envelope);
 
 }  // namespace marblewick
