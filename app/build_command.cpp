@@ -126,14 +126,9 @@ void TakeEntry(JsonBuilder& v, BuildEntry& entry, bool last, const std::function
         return;
     }
     if (v.Present("Body", false)) v.Bytes("Body", entry.Body.emplace());
-    if (entry.Body && !GivesFields(*entry.Given)) {
-        auto raw = std::make_unique<TSWFRawTag>(entry.Code);
-        raw->Body = std::move(*entry.Body);
-        entry.Body.reset();
-        entry.Tag = std::move(raw);
-        return;
-    }
-    entry.Tag = CreateTagForReading(entry.Code);
+    // Fields make the tag where this library reads the code; a body alone,
+    // or a body of a code it does not read, makes a raw tag.
+    if (!entry.Body || GivesFields(*entry.Given)) entry.Tag = CreateTagForReading(entry.Code);
     if (!entry.Tag) {
         if (!entry.Body) {
             throw FieldError("Body", "missing: tag " + std::to_string(entry.Code) + " (" + TagCodeName(entry.Code) +

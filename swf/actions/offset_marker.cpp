@@ -192,8 +192,11 @@ void WriteActionList(TBitsEngine& engine, TSWFActionList& list) {
             action.WriteAction(engine);
         } catch (const Error&) {
             // A forward marker fails for the field that refers to it.
-            const auto user = usedBy.find(static_cast<const TSWFOffsetMarker*>(&action));
-            RethrowWithin(action.ActionCode == actionOffsetMarker && user != usedBy.end() ? user->second : entryName(i));
+            if (action.ActionCode == actionOffsetMarker) {
+                const auto user = usedBy.find(static_cast<const TSWFOffsetMarker*>(&action));
+                if (user != usedBy.end()) RethrowWithin(user->second);
+            }
+            RethrowWithin(entryName(i));
         }
     }
     for (const auto& [marker, user] : usedBy) {
