@@ -138,10 +138,7 @@ void TSWFDataObject::WriteData(TBitsEngine& engine) {
     }
 }
 
-bool TakesLongHeader(uint16_t tagID, uint32_t bodySize) {
-    return bodySize >= 63 || tagID == tagDefineBitsLossless || tagID == tagDefineBitsLossless2 ||
-           tagID == tagDefineVideoStream;
-}
+bool TakesLongHeader(uint16_t tagID, uint32_t bodySize) { return bodySize >= 63 || AlwaysTakesLongHeader(tagID); }
 
 void WriteRecordHeader(TBitsEngine& engine, uint16_t tagID, uint32_t bodySize) {
     WriteRecordHeader(engine, tagID, bodySize, TakesLongHeader(tagID, bodySize));

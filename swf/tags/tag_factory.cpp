@@ -31,7 +31,7 @@ template <>
 constexpr bool kHasClass<void> = false;
 
 constexpr uint16_t kReadCodes[] = {
-#define MARBLEWICK_READ_CODE(code, name, cls, inSprite) \
+#define MARBLEWICK_READ_CODE(code, name, cls, inSprite, longHeader) \
     (kHasClass<cls> ? uint16_t{code} : uint16_t{0xFFFF}),
     MARBLEWICK_SWF_TAGS(MARBLEWICK_READ_CODE)
 #undef MARBLEWICK_READ_CODE
@@ -41,7 +41,7 @@ constexpr uint16_t kReadCodes[] = {
 
 std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
     switch (code) {
-#define MARBLEWICK_MAKE_TAG(code, name, cls, inSprite) \
+#define MARBLEWICK_MAKE_TAG(code, name, cls, inSprite, longHeader) \
     case code:                                          \
         return Make<cls>();
         MARBLEWICK_SWF_TAGS(MARBLEWICK_MAKE_TAG)
@@ -68,7 +68,7 @@ std::vector<uint16_t> ReadTagCodes() {
 
 std::string TagCodeName(uint16_t code) {
     switch (code) {
-#define MARBLEWICK_TAG_NAME(code, name, cls, inSprite) \
+#define MARBLEWICK_TAG_NAME(code, name, cls, inSprite, longHeader) \
     case code:                                          \
         return #name;
         MARBLEWICK_SWF_TAGS(MARBLEWICK_TAG_NAME)
@@ -80,11 +80,23 @@ std::string TagCodeName(uint16_t code) {
 
 bool IsSpriteControlTag(uint16_t code) {
     switch (code) {
-#define MARBLEWICK_IN_SPRITE(code, name, cls, inSprite) \
+#define MARBLEWICK_IN_SPRITE(code, name, cls, inSprite, longHeader) \
     case code:                                           \
         return inSprite;
         MARBLEWICK_SWF_TAGS(MARBLEWICK_IN_SPRITE)
 #undef MARBLEWICK_IN_SPRITE
+        default:
+            return false;
+    }
+}
+
+bool AlwaysTakesLongHeader(uint16_t code) {
+    switch (code) {
+#define MARBLEWICK_LONG_HEADER(code, name, cls, inSprite, longHeader) \
+    case code:                                                         \
+        return longHeader;
+        MARBLEWICK_SWF_TAGS(MARBLEWICK_LONG_HEADER)
+#undef MARBLEWICK_LONG_HEADER
         default:
             return false;
     }

@@ -18,7 +18,8 @@ namespace {
 using test::ToHex;
 
 // Every row of the table that names a class makes a tag of its own code,
-// under the format's name, and a sprite takes exactly the rows marked so.
+// under the format's name; a sprite takes exactly the rows marked so, and
+// only the rows marked so always take the long header.
 TEST(TagTable, EveryClassRowMakesItsOwnTag) {
     const std::vector<uint16_t> codes = ReadTagCodes();
     ASSERT_FALSE(codes.empty());
@@ -37,7 +38,11 @@ TEST(TagTable, EveryClassRowMakesItsOwnTag) {
                                         tagStartSound, tagSoundStreamHead, tagSoundStreamBlock,
                                         tagPlaceObject2, tagRemoveObject2, tagFrameLabel, tagSoundStreamHead2,
                                         tagPlaceObject3, tagStartSound2};
-    for (uint16_t code = 0; code < 100; ++code) EXPECT_EQ(IsSpriteControlTag(code), control.count(code) == 1) << code;
+    const std::set<uint16_t> alwaysLong = {tagDefineBitsLossless, tagDefineBitsLossless2, tagDefineVideoStream};
+    for (uint16_t code = 0; code < 100; ++code) {
+        EXPECT_EQ(IsSpriteControlTag(code), control.count(code) == 1) << code;
+        EXPECT_EQ(AlwaysTakesLongHeader(code), alwaysLong.count(code) == 1) << code;
+    }
 }
 
 // Describing a tag read from a file changes nothing the tag writes: every

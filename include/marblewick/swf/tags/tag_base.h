@@ -17,7 +17,7 @@ namespace marblewick {
 
 // The tag codes, named tagShowFrame, tagDefineFont2, ... after the table.
 enum TagCode : uint16_t {
-#define MARBLEWICK_TAG_CODE(code, name, cls, inSprite) tag##name = code,
+#define MARBLEWICK_TAG_CODE(code, name, cls, inSprite, longHeader) tag##name = code,
     MARBLEWICK_SWF_TAGS(MARBLEWICK_TAG_CODE)
 #undef MARBLEWICK_TAG_CODE
 };

@@ -30,6 +30,10 @@ std::string TagCodeName(uint16_t code);
 // Whether a sprite may hold a tag of the code (its control tags).
 bool IsSpriteControlTag(uint16_t code);
 
+// Whether writers give a tag of the code the long record header whatever the
+// size of its body.
+bool AlwaysTakesLongHeader(uint16_t code);
+
 // A tag's code as TagID and TagName: describing shows both; building takes
 // either, and both must agree.
 void VisitTagCode(FieldVisitor& v, uint16_t& code);
