@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 #include "app/build_command.h"
 
-#include <fstream>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -53,6 +53,10 @@ constexpr const char* kBuildHelp =
     "      {\"ActionName\": \"Push\", \"Values\": [{\"ValueType\": 7, \"Value\": 3}]},\n"
     "      {\"ActionName\": \"Less2\"}, {\"ActionName\": \"If\", \"Label\": \"loop\"}]},\n"
     "    {\"TagName\": \"ShowFrame\"}]}\n"
+    "\n"
+    "INPUT must be a regular file, and a document may nest at most 64 levels deep\n"
+    "(a movie's description needs about a dozen). OUT.swf must be a regular file\n"
+    "or a new one: a folder, a device or a named pipe is refused.\n"
     "\n"
     "Exit codes: 0 written; 1 the document could not be read or built: the error\n"
     "names the place in the document (Tags[3].Actions[1].ValueType) and what is\n"
@@ -185,6 +189,33 @@ uint16_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBui
 
 }  // namespace
 
+Json ParseDocument(std::span<const uint8_t> text) {
+    // Every walk of the document (the build, the copies it makes, the
+    // comparisons with what dump shows) goes as deep as the document does.
+    const auto bounded = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDocumentDepth) {
+            throw FieldError("(document)", "nested deeper than " + std::to_string(kMaxDocumentDepth) +
+                                               " levels, more than any movie's description needs");
+        }
+        return true;
+    };
+    // No JSON text holds a zero byte (strings escape it), and the parser
+    // would take one for the end of the text, ignoring what follows.
+    if (const auto zero = std::find(text.begin(), text.end(), uint8_t{0}); zero != text.end()) {
+        throw FieldError("(document)", "not JSON: a zero byte at byte " + std::to_string(zero - text.begin()));
+    }
+    try {
+        return Json::parse(text.begin(), text.end(), bounded);
+    } catch (const Json::exception& error) {
+        // The parser's own words, without its "[json.exception.…] " tag.
+        std::string reason = error.what();
+        if (const size_t tag = reason.find("] "); reason.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) {
+            reason.erase(0, tag + 2);
+        }
+        throw FieldError("(document)", "not JSON: " + reason);
+    }
+}
+
 std::vector<uint8_t> BuildSwf(const Json& document) {
     if (!document.is_object()) throw FieldError("(document)", "an object expected");
     // The version first: it decides how every text of the document is stored.
@@ -251,15 +282,9 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 1;
     }
     try {
-        std::ifstream in(input);
-        if (!in) throw StreamError("cannot open " + input);
-        Json document;
-        try {
-            document = Json::parse(in);
-        } catch (const Json::parse_error& error) {
-            throw FieldError("(document)", std::string("not JSON: ") + error.what());
-        }
-        const std::vector<uint8_t> bytes = BuildSwf(document);
+        // A regular file only: a FIFO or a device is refused, not waited on.
+        const std::vector<uint8_t> text = ReadWholeFile(input);
+        const std::vector<uint8_t> bytes = BuildSwf(ParseDocument(text));
         ReplaceFile(output, [&bytes](ByteStream& file) { file.Write(bytes.data(), bytes.size()); });
         out << "wrote " << output << "\n";
         return 0;

@@ -2,13 +2,23 @@
 // prints.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/json_text.h"
 
 namespace marblewick {
+
+// How deep a document may nest: a movie's description needs a dozen levels
+// (a sprite's clip actions and their scripts among them).
+constexpr int kMaxDocumentDepth = 64;
+
+// The document in text (UTF-8 JSON); throws FieldError for text that is not
+// JSON or that nests deeper than kMaxDocumentDepth.
+Json ParseDocument(std::span<const uint8_t> text);
 
 // The movie's file bytes from a document; throws FieldError naming the path
 // of the first value it cannot take.

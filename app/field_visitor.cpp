@@ -21,6 +21,12 @@ std::string TypeName(const Json& value) {
     return "an object";
 }
 
+// Why a value is not a whole number, in the document's own terms.
+std::string NotWhole(const Json& value) {
+    if (value.is_number_float()) return "a whole number expected, not " + value.dump() + " (write it without a point or exponent)";
+    return "a whole number expected, not " + TypeName(value);
+}
+
 }  // namespace
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes) {
@@ -112,7 +118,7 @@ void JsonBuilder::Bool(const char* name, bool& value) {
 
 void JsonBuilder::Integer(const char* name, int64_t& value, int64_t min, int64_t max) {
     const Json& v = Required(name);
-    if (!v.is_number_integer()) throw FieldError(PathOf(name), "a whole number expected, not " + TypeName(v));
+    if (!v.is_number_integer()) throw FieldError(PathOf(name), NotWhole(v));
     if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
         throw FieldError(PathOf(name), "out of range " + std::to_string(min) + " to " + std::to_string(max));
     }
@@ -156,7 +162,7 @@ void JsonBuilder::Integers(const char* name, std::vector<int64_t>& values, int64
     values.clear();
     for (size_t i = 0; i < v.size(); ++i) {
         const std::string path = PathOf(name) + "[" + std::to_string(i) + "]";
-        if (!v[i].is_number_integer()) throw FieldError(path, "a whole number expected, not " + TypeName(v[i]));
+        if (!v[i].is_number_integer()) throw FieldError(path, NotWhole(v[i]));
         const int64_t n = v[i].is_number_unsigned() && v[i].get<uint64_t>() > uint64_t{INT64_MAX} ? max + 1 : v[i].get<int64_t>();
         if (n < min || n > max) {
             throw FieldError(path, "out of range " + std::to_string(min) + " to " + std::to_string(max));
@@ -203,7 +209,7 @@ void JsonBuilder::List(const char* name, size_t, const std::function<void(size_t
 void JsonBuilder::Derived(const char* name, const std::function<int64_t()>& computed) {
     const auto found = doc_.find(name);
     if (found == doc_.end()) return;
-    if (!found->is_number_integer()) throw FieldError(PathOf(name), "a whole number expected, not " + TypeName(*found));
+    if (!found->is_number_integer()) throw FieldError(PathOf(name), NotWhole(*found));
     const int64_t given = found->is_number_unsigned() && found->get<uint64_t>() > uint64_t{INT64_MAX}
                               ? INT64_MAX
                               : found->get<int64_t>();

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -117,7 +119,67 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+namespace {
+
+// The temporary file being written, for the signal handler to remove when
+// SIGINT or SIGTERM ends the program mid-write. Fixed storage: the handler
+// may only read it.
+char g_temporary[4096];
+volatile std::sig_atomic_t g_writing = 0;
+
+void RemoveTemporaryAndDie(int signal) {
+    if (g_writing) ::unlink(g_temporary);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Installs the handler for the signals that still have their default action
+// (a program that handles them itself keeps its own handler).
+void WatchSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            struct sigaction current {};
+            if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporaryAndDie;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// Keeps the handler told of the temporary file while it exists.
+class TemporaryWatch {
+public:
+    explicit TemporaryWatch(const std::string& temp) {
+        if (temp.size() >= sizeof g_temporary || g_writing) return;  // one at a time
+        std::memcpy(g_temporary, temp.c_str(), temp.size() + 1);
+        g_writing = 1;
+        owned_ = true;
+    }
+    ~TemporaryWatch() {
+        if (owned_) g_writing = 0;
+    }
+    TemporaryWatch(const TemporaryWatch&) = delete;
+    TemporaryWatch& operator=(const TemporaryWatch&) = delete;
+
+private:
+    bool owned_ = false;
+};
+
+}  // namespace
+
 void ReplaceFile(const std::string& path, const std::function<void(ByteStream&)>& write) {
+    // Only a regular file is replaced: renaming over a device, a FIFO or a
+    // socket would put a file where the system expects that node, and a
+    // folder cannot be replaced by a file.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        throw StreamError("\"" + path + "\" is " + (S_ISDIR(info.st_mode) ? "a folder" : "not a regular file") +
+                          "; give the path of a regular file or of a new one");
+    }
+    WatchSignals();
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(path);
     std::string temp;
@@ -129,6 +191,7 @@ void ReplaceFile(const std::string& path, const std::function<void(ByteStream&)>
         if (fd < 0 && errno != EEXIST) ThrowErrno("cannot create a temporary file for", path, errno);
     }
     if (fd < 0) throw StreamError("cannot create a temporary file for \"" + path + "\"");
+    const TemporaryWatch watch(temp);
     try {
         FileStream out(fd, temp, true);
         write(out);

@@ -1,6 +1,7 @@
 #include "app/build_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -195,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{"BadSignature", R"({"Signature": "ZWS"})", "Signature", "FWS or CWS expected"},
         BadDocument{"VersionAsText", R"({"Signature": "FWS", "Version": "6"})", "Version",
                     "a whole number expected, not text"},
+        BadDocument{"VersionWithAPoint", R"({"Signature": "FWS", "Version": 8.0})", "Version",
+                    "a whole number expected, not 8.0 (write it without a point or exponent)"},
         BadDocument{"VersionTooLarge", R"({"Signature": "FWS", "Version": 300})", "Version",
                     "300 is out of range 0 to 255"},
         BadDocument{"TagsNotAList", Doc("{}"), "Tags", "a list expected, not an object"},
@@ -312,6 +315,52 @@ TEST_F(BuildCommandTest, HelpShowsAnExample) {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out_.str().find("\"TagName\": \"SetBackgroundColor\""), std::string::npos);
     EXPECT_NE(out_.str().find("LabelName"), std::string::npos);
+}
+
+// What is not a regular file is refused at once: a FIFO (which would block
+// a read forever) and a folder as the input; a FIFO, a device or a folder
+// as the output, which stays what it was.
+TEST_F(BuildCommandTest, RefusesWhatIsNotARegularFile) {
+    const std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string output = (dir_ / "movie.swf").string();
+    EXPECT_EQ(Run({fifo, "--output", output}), 1);
+    EXPECT_NE(err_.str().find("not a regular file"), std::string::npos) << err_.str();
+    EXPECT_EQ(Run({dir_.string(), "--output", output}), 1);
+    EXPECT_NE(err_.str().find("not a regular file"), std::string::npos) << err_.str();
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    const std::string input = Write("movie.json", Doc(R"([{"TagName": "ShowFrame"}])"));
+    for (const std::string& target : {fifo, std::string("/dev/null"), dir_.string()}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(Run({input, "--output", target}), 1);
+        EXPECT_NE(err_.str().find("give the path of a regular file"), std::string::npos) << err_.str();
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// A document nested deeper than any movie's description is refused before
+// anything walks it: 100,000 levels inside a tag that gives both its fields
+// and its Body once crashed the program.
+TEST_F(BuildCommandTest, DeepNestingIsRefused) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    // Written as text: the test's own JSON would go as deep.
+    const std::string input = Write("deep.json", R"({"Signature": "FWS", "Version": 6, "FrameRate": 12,
+        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000},
+        "Tags": [{"TagName": "ShowFrame", "Body": "", "Deep": )" + deep + "}]}");
+    EXPECT_EQ(Run({input, "--output", (dir_ / "movie.swf").string()}), 1);
+    EXPECT_NE(err_.str().find("nested deeper than 64 levels"), std::string::npos) << err_.str();
+    // Bytes after the document, a zero byte among them, are no JSON either.
+    const std::string trailing = Write("trailing.json", Doc(R"([{"TagName": "ShowFrame"}])") + std::string(1, '\0') + "x");
+    EXPECT_EQ(Run({trailing, "--output", (dir_ / "movie.swf").string()}), 1);
+    EXPECT_NE(err_.str().find("not JSON"), std::string::npos) << err_.str();
+    // A number no double holds is named in the parser's words, without its
+    // library's tag.
+    const std::string huge = Write("huge.json", R"({"Signature": "FWS", "Version": 6, "FrameRate": 1e400})");
+    EXPECT_EQ(Run({huge, "--output", (dir_ / "movie.swf").string()}), 1);
+    EXPECT_NE(err_.str().find("not JSON: number overflow parsing '1e400'"), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str().find("json.exception"), std::string::npos) << err_.str();
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
 #include <marblewick/platform/byte_stream.h>
+#include <marblewick/platform/file_stream.h>
 #include "platform/code_page.h"
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/core/zlib_streams.h>
@@ -66,6 +70,33 @@ TEST(Zlib, InflateStopsAtTheLimitAndRejectsCorruptData) {
     EXPECT_THROW(Inflate(corrupt, 200000), FormatError);
     const auto cut = Inflate(std::span(packed.Bytes()).first(packed.Size() / 2), 200000);
     EXPECT_FALSE(cut.complete);
+}
+
+// SIGTERM in the middle of a write ends the program without leaving the
+// temporary file behind, and an existing file stays as it was.
+TEST(ReplaceFileDeathTest, ATerminatedWriteLeavesNoTemporaryFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("marblewick-signal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "movie.swf").string();
+    ReplaceFile(path, [](ByteStream& out) { out.Write("old", 3); });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReplaceFile(path,
+                            [](ByteStream& out) {
+                                out.Write("new", 3);
+                                std::raise(SIGTERM);
+                            }),
+                testing::KilledBySignal(SIGTERM), "");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), "movie.swf");
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -47,7 +47,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // Writes a new file at path through write(): the bytes go to a temporary
 // file in the same folder, which replaces path by rename once complete. When
 // write() or any file operation throws, the temporary file is removed and an
-// existing file at path stays as it was.
+// existing file at path stays as it was; so it is when SIGINT or SIGTERM
+// ends the program mid-write (unless the program handles those signals
+// itself). A path that exists and is not a regular file (a folder, a
+// device, a FIFO) is refused with StreamError: it is never replaced.
 void ReplaceFile(const std::string& path, const std::function<void(ByteStream&)>& write);
 
 bool FileExists(const std::string& path);
