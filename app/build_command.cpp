@@ -163,9 +163,9 @@ std::vector<uint8_t> EntryBody(BuildEntry& entry, uint8_t version, JsonBuilder& 
 }
 
 // Writes every record and End into body; returns the frames shown.
-uint16_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuilder& header, MemoryStream& body) {
+size_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuilder& header, MemoryStream& body) {
     TBitsEngine engine(body, version);
-    uint16_t frames = 0;
+    size_t frames = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         BuildEntry& entry = entries[i];
         entry.Offset = static_cast<int64_t>(body.Size());
@@ -246,8 +246,13 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
         });
 
     MemoryStream body;
-    const uint16_t frames = WriteEntries(entries, version, fields, body);
-    header.FrameCount = frameCount.value_or(frames);
+    const size_t frames = WriteEntries(entries, version, fields, body);
+    // The count of a header holds 16 bits; more frames would be counted
+    // wrong by every player.
+    if (!frameCount && frames > UINT16_MAX) {
+        throw FieldError("Tags", std::to_string(frames) + " frames; a movie's FrameCount states at most 65535");
+    }
+    header.FrameCount = frameCount.value_or(static_cast<uint16_t>(frames));
     // The signature and the version as the document gives them (a
     // compressed movie older than 6 too, which the players of its time
     // could not inflate).

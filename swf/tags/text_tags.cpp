@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <marblewick/platform/errors.h>
 
@@ -86,6 +87,10 @@ void TSWFDefineText::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineText::WriteBody(TBitsEngine& engine) {
     const uint64_t start = engine.Stream.Position();
+    // Readers read a glyph entry's fields as at most 32 bits each.
+    for (const auto& [name, bits] : {std::pair{"GlyphBits", GlyphBits}, std::pair{"AdvanceBits", AdvanceBits}}) {
+        if (bits > 32) throw ValueError(std::string(name) + " " + std::to_string(bits) + ": a field holds at most 32 bits");
+    }
     engine.WriteWord(CharacterID);
     engine.WriteRect(TextBounds.ToTRect());
     engine.WriteMatrix(TextMatrix.ToRec());

@@ -255,6 +255,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Doc(R"([{"TagName": "VideoFrame", "StreamID": 1, "FrameNum": 0, "Data": "AAAA",
                         "DataSize": 4}])"),
                     "Tags[0].DataSize", "the bytes given are 3"},
+        BadDocument{"GlyphBitsPastAField",
+                    Doc(R"([{"TagName": "DefineText", "CharacterID": 1,
+                        "TextBounds": {"Xmin": 0, "Xmax": 1, "Ymin": 0, "Ymax": 1},
+                        "TextMatrix": {"HasScale": false, "HasRotate": false, "TranslateX": 0, "TranslateY": 0},
+                        "GlyphBits": 255, "AdvanceBits": 8, "TextRecords": []}])"),
+                    "Tags[0]", "DefineText (character 1): GlyphBits 255: a field holds at most 32 bits"},
         BadDocument{"GlyphTooWideForItsBits",
                     Doc(R"([{"TagName": "DefineText", "CharacterID": 1,
                         "TextBounds": {"Xmin": 0, "Xmax": 1, "Ymin": 0, "Ymax": 1},
@@ -361,6 +367,24 @@ TEST_F(BuildCommandTest, DeepNestingIsRefused) {
     EXPECT_EQ(Run({huge, "--output", (dir_ / "movie.swf").string()}), 1);
     EXPECT_NE(err_.str().find("not JSON: number overflow parsing '1e400'"), std::string::npos) << err_.str();
     EXPECT_EQ(err_.str().find("json.exception"), std::string::npos) << err_.str();
+}
+
+// More frames than the header's 16-bit count can state are refused, not
+// counted modulo 65536; a count given is written as given.
+TEST(Build, MoreFramesThanTheCountHolds) {
+    std::string tags = "[";
+    for (int i = 0; i < 70000; ++i) tags += std::string(i ? "," : "") + R"({"TagID": 1})";
+    tags += "]";
+    try {
+        BuildSwf(Document(tags));
+        ADD_FAILURE() << "built";
+    } catch (const FieldError& error) {
+        EXPECT_EQ(error.Path, "Tags");
+        EXPECT_EQ(error.Reason, "70000 frames; a movie's FrameCount states at most 65535");
+    }
+    Json given = Document(tags);
+    given["FrameCount"] = 65535;
+    EXPECT_NO_THROW(BuildSwf(given));
 }
 
 }  // namespace
