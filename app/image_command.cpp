@@ -32,8 +32,13 @@ constexpr const char* kImageHelp =
 constexpr const char* kImageHelpEnd =
     "  --help                show this help\n"
     "\n"
+    "A picture may have at most 16,777,215 pixels (the largest bitmap players\n"
+    "draw), checked from its header before any pixel is decoded; a progressive\n"
+    "JPEG may have at most 500 scans.\n"
+    "\n"
     "Exit codes: 0 written; 1 nothing written (a file that is not a readable PNG\n"
-    "or JPEG, cut short or corrupt, a side above 65535 pixels, bad arguments).\n";
+    "or JPEG, cut short or corrupt, a side above 65535 pixels, more pixels or\n"
+    "scans than stated above, bad arguments).\n";
 
 std::string ImageHelp() { return std::string(kImageHelp) + kProtectHelp + kImageHelpEnd; }
 

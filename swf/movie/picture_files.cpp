@@ -25,6 +25,11 @@ void CheckSides(const char* kind, uint32_t width, uint32_t height) {
         throw FormatError(std::string("the ") + kind + " is " + SizeText(width, height) +
                           " pixels; a bitmap side holds at most 65535");
     }
+    if (uint64_t{width} * height > kMaxPicturePixels) {
+        throw FormatError(std::string("the ") + kind + " is " + SizeText(width, height) + " pixels, " +
+                          std::to_string(uint64_t{width} * height) +
+                          " in all; players draw bitmaps of at most 16777215 pixels");
+    }
 }
 
 struct TurboJpegDeleter {
@@ -152,7 +157,7 @@ PictureSize CheckJpeg(std::span<const uint8_t> bytes) {
     // A warning (data cut short, say) counts as an error: a player would
     // show made-up pixels.
     if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), scaled.data(),
-                      scaledWidth, 0, scaledHeight, TJPF_RGB, TJFLAG_STOPONWARNING) != 0) {
+                      scaledWidth, 0, scaledHeight, TJPF_RGB, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         throw FormatError(std::string("the JPEG is corrupt or cut short: ") + tjGetErrorStr2(handle.get()));
     }
     return {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};

@@ -10,8 +10,8 @@ image`, and checks the movies with independent tools:
   picture calls for (lossless or lossless with alpha, colour-mapped or not,
   JPEG);
 - files that are not readable pictures (cut short, corrupt, a side above
-  65535, more pixels than the file's data can hold) are refused with exit
-  code 1, a message, and no output file.
+  65535, more pixels than players draw or than the file's data can hold)
+  are refused with exit code 1, a message, and no output file.
 
 Writes render.json for the player check: each movie with the picture
 composited on its background (raw RGB), which Ruffle must show within 2
@@ -267,6 +267,18 @@ scan = jpeg.index(b"\xff\xda")  # the scan's entropy-coded data follows
 # A header claiming 60000 x 60000 pixels over a few bytes of data.
 huge = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 60000, 60000, 8, 0, 0, 0, 0)) + \
     chunk(b"IDAT", zlib.compress(b"\0" * 60001)) + chunk(b"IEND", b"")
+# Within the pixel limit, 4000 x 4000, but over a few bytes of data.
+claims_more = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4000, 4000, 8, 0, 0, 0, 0)) + \
+    chunk(b"IDAT", zlib.compress(b"\0" * 4001)) + chunk(b"IEND", b"")
+# 16384 x 16384 at 1 bit, with honest data: more pixels than players draw,
+# refused before a gigabyte of RGBA is allocated.
+row = b"\0" + b"\0" * 2048
+many = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16384, 16384, 1, 0, 0, 0, 0)) + \
+    chunk(b"IDAT", zlib.compress(row * 16384, 9)) + chunk(b"IEND", b"")
+# A JPEG whose frame header claims 65500 x 65500: refused from its header.
+sof = jpeg.index(b"\xff\xc0")
+tall_jpeg = bytearray(jpeg)
+tall_jpeg[sof + 5: sof + 9] = struct.pack(">HH", 65500, 65500)
 bad_jpeg = bytearray(jpeg)
 for i in range(scan + 20, scan + 60):
     bad_jpeg[i] = 0xFF if i % 2 else 0xD0 + i % 8  # stray restart markers
@@ -277,6 +289,9 @@ broken = {
     "wide.png": wide,
     "huge.png": huge,
     "empty.png": b"",
+    "claims-more.png": claims_more,
+    "many-pixels.png": many,
+    "tall.jpg": bytes(tall_jpeg),
     "truncated.jpg": jpeg[: (scan + len(jpeg)) // 2],
     "corrupt.jpg": bytes(bad_jpeg),
 }
@@ -285,7 +300,9 @@ for name, data in broken.items():
         f.write(data)
     out = path(name + ".swf")
     result = run("image", path(name), "--output", out)
-    if result.returncode != 1 or os.path.exists(out) or "marblewick image:" not in result.stderr:
+    too_many = name in ("many-pixels.png", "tall.jpg") and "at most 16777215 pixels" not in result.stderr
+    too_many = too_many or (name == "claims-more.png" and "can hold" not in result.stderr)
+    if result.returncode != 1 or os.path.exists(out) or "marblewick image:" not in result.stderr or too_many:
         fail("%s: exit %d, output %s, message %r" % (name, result.returncode, os.path.exists(out),
                                                        result.stderr.strip()))
     else:

@@ -22,11 +22,16 @@ struct DecodedPicture {
 
 // The largest side a bitmap character can state.
 constexpr uint32_t kMaxPictureSide = 65535;
+// The most pixels a picture may have: the limit of bitmaps in Flash Player
+// 10 and later (16,777,215). A larger one is refused from its header,
+// before its pixels take any memory.
+constexpr uint64_t kMaxPicturePixels = 16777215;
 
 // Decodes a PNG of any kind libpng reads (palette, greyscale with or
 // without alpha, 1 to 16 bits, interlaced) to 8-bit RGBA; 16-bit samples
 // round to 8. Throws FormatError for a file that is not a readable PNG, cut
-// short or corrupt, a side of 0 or above kMaxPictureSide, or more pixels than
+// short or corrupt, a side of 0 or above kMaxPictureSide, more than
+// kMaxPicturePixels pixels, or more pixels than
 // its compressed data can hold (deflate packs at most about 1032 bytes into
 // one), which it finds before it allocates them.
 DecodedPicture DecodePng(std::span<const uint8_t> bytes);
@@ -39,7 +44,10 @@ struct PictureSize {
 // Checks a JPEG by decoding every block of it, at an eighth of its size so
 // that the check needs little memory (a JPEG stream is carried as it is and
 // its pixels are not needed): a stream cut short or corrupt throws
-// FormatError, as does a side above kMaxPictureSide. Returns its size.
+// FormatError, as does a side above kMaxPictureSide, more than
+// kMaxPicturePixels pixels (before anything is decoded) or a progressive
+// JPEG of more scans than any real picture needs (the decoder's limit of
+// 500). Returns its size.
 PictureSize CheckJpeg(std::span<const uint8_t> bytes);
 
 }  // namespace marblewick
