@@ -54,9 +54,20 @@ constexpr const char* kBuildHelp =
     "      {\"ActionName\": \"Less2\"}, {\"ActionName\": \"If\", \"Label\": \"loop\"}]},\n"
     "    {\"TagName\": \"ShowFrame\"}]}\n"
     "\n"
+    "Every member must be one the record has: a misspelt or misplaced one is\n"
+    "refused with its place. What dump shows beside the fields is accepted and\n"
+    "left aside: File, Notes and Errors of the document; Error and UnreadBytes of\n"
+    "a record; ImageFormat, Width, Height and Components of a JPEG; a label\n"
+    "field's ...Error. A record is written only if it reads back: a bitmap whose\n"
+    "data does not inflate to its pixels, or of more than 16,777,215 pixels, is\n"
+    "refused.\n"
+    "\n"
     "INPUT must be a regular file, and a document may nest at most 64 levels deep\n"
-    "(a movie's description needs about a dozen). OUT.swf must be a regular file\n"
-    "or a new one: a folder, a device or a named pipe is refused.\n"
+    "(a movie's description needs about a dozen). The whole document is read at\n"
+    "once: memory is about 8 times its size, up to 40 times for one of many tiny\n"
+    "records; past what the machine has, build says so and writes nothing.\n"
+    "OUT.swf must be a regular file or a new one: a folder, a device or a named\n"
+    "pipe is refused.\n"
     "\n"
     "Exit codes: 0 written; 1 the document could not be read or built: the error\n"
     "names the place in the document (Tags[3].Actions[1].ValueType) and what is\n"
@@ -97,6 +108,15 @@ SwfHeader HeaderFields(JsonBuilder& v, const std::string& signature, uint8_t ver
     TSWFRect frame;
     v.Object("FrameSize", [&](FieldVisitor& r) { VisitRect(r, frame); });
     header.FrameSize = frame.ToRec();
+    // The rectangle's fields hold 31 bits at most, sign included.
+    const std::pair<const char*, int32_t> sides[] = {
+        {"Xmin", frame.Xmin}, {"Xmax", frame.Xmax}, {"Ymin", frame.Ymin}, {"Ymax", frame.Ymax}};
+    for (const auto& [name, side] : sides) {
+        if (!FitsSignedBits(side, 31)) {
+            throw FieldError(std::string("FrameSize.") + name,
+                             std::to_string(side) + " twips; a movie's frame rectangle holds -1073741824 up to 1073741823");
+        }
+    }
     // The width of the rectangle's fields, when wider than a writer takes.
     if (v.Present("FrameSizeBits", false)) {
         int64_t bits = 0;
@@ -158,6 +178,12 @@ std::vector<uint8_t> EntryBody(BuildEntry& entry, uint8_t version, JsonBuilder& 
         return *entry.Body;
     }
     std::vector<uint8_t> written = WrittenBody(*entry.Tag, version);
+    // Nothing is written that the readers refuse (a bitmap whose data
+    // inflates to more than its pixels, say): the writer checks what it can
+    // without inflating, the reader the rest.
+    if (const auto reason = ReadBackError(entry.Code, version, block && block->IsMP3, written)) {
+        throw ValueError(entry.Tag->Subject() + ": as written, the record would not read back: " + *reason);
+    }
     header.Adopt(*entry.Checks);
     return written;
 }
@@ -189,28 +215,69 @@ size_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuild
 
 }  // namespace
 
+namespace {
+
+// How deep the document's arrays and objects nest, read from its text
+// before any parsing: a walk of the bytes, outside strings.
+size_t NestingDepth(std::span<const uint8_t> text) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
 Json ParseDocument(std::span<const uint8_t> text) {
     // Every walk of the document (the build, the copies it makes, the
     // comparisons with what dump shows) goes as deep as the document does.
-    const auto bounded = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDocumentDepth) {
-            throw FieldError("(document)", "nested deeper than " + std::to_string(kMaxDocumentDepth) +
-                                               " levels, more than any movie's description needs");
-        }
-        return true;
-    };
+    // Counted ahead: the parser's own hook for this costs time in the square
+    // of a list's length.
+    if (NestingDepth(text) > kMaxDocumentDepth) {
+        throw FieldError("(document)", "nested deeper than " + std::to_string(kMaxDocumentDepth) +
+                                           " levels, more than any movie's description needs");
+    }
     // No JSON text holds a zero byte (strings escape it), and the parser
     // would take one for the end of the text, ignoring what follows.
     if (const auto zero = std::find(text.begin(), text.end(), uint8_t{0}); zero != text.end()) {
         throw FieldError("(document)", "not JSON: a zero byte at byte " + std::to_string(zero - text.begin()));
     }
     try {
-        return Json::parse(text.begin(), text.end(), bounded);
+        return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& error) {
         // The parser's own words, without its "[json.exception.…] " tag.
         std::string reason = error.what();
         if (const size_t tag = reason.find("] "); reason.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) {
             reason.erase(0, tag + 2);
+        }
+        // A number too large for a double is named without its place: find
+        // it in the text.
+        const size_t open = reason.find("parsing '");
+        if (reason.rfind("number overflow", 0) == 0 && open != std::string::npos) {
+            const std::string number = reason.substr(open + 9, reason.find('\'', open + 9) - open - 9);
+            const std::string_view whole(reinterpret_cast<const char*>(text.data()), text.size());
+            if (const size_t at = whole.find(number); !number.empty() && at != std::string_view::npos) {
+                const size_t line = 1 + std::count(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+                const size_t lineStart = whole.rfind('\n', at);
+                const size_t column = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+                reason = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason +
+                         " (a number past what a double holds)";
+            }
         }
         throw FieldError("(document)", "not JSON: " + reason);
     }
@@ -226,7 +293,7 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     uint8_t version = 0;
     Field(opening, "Version", version);
 
-    JsonBuilder fields(document, "", version);
+    JsonBuilder fields = opening.Alongside(version);
     SwfHeader header = HeaderFields(fields, signature, version);
     // Computed by the writer: checked with the others once written.
     fields.Derived("FileLength", [&header] { return int64_t{header.FileLength}; });
@@ -244,6 +311,8 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
             TakeEntry(dynamic_cast<JsonBuilder&>(v), entries[i], i + 1 == entries.size(),
                       [&header, &entries, i] { return static_cast<int64_t>(kSwfOpeningSize + SwfHeaderRestSize(header)) + entries[i].Offset; });
         });
+
+    fields.RefuseUnknown();
 
     MemoryStream body;
     const size_t frames = WriteEntries(entries, version, fields, body);

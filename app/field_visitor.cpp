@@ -104,7 +104,21 @@ void JsonBuilder::Within(const std::string& path, const std::function<void()>& w
     }
 }
 
+void JsonBuilder::RefuseUnknown() {
+    if (!doc_.is_object()) return;
+    static const std::set<std::string> shownOnly = {"File",  "Notes",       "Errors", "Error",     "UnreadBytes",
+                                                    "Width", "ImageFormat", "Height", "Components"};
+    for (const auto& [key, value] : doc_.items()) {
+        if (asked_->count(key) || shownOnly.count(key)) continue;
+        if (key.size() > 5 && key.ends_with("Error") && asked_->count(key.substr(0, key.size() - 5))) continue;
+        throw FieldError(PathOf(key.c_str()), "no such field here (misspelt, or a field of another record?)");
+    }
+    // Asked once the object is walked: a long list of records keeps none.
+    asked_->clear();
+}
+
 const Json& JsonBuilder::Required(const char* name) const {
+    asked_->insert(name);
     const auto found = doc_.find(name);
     if (found == doc_.end()) throw FieldError(PathOf(name), "missing");
     return *found;
@@ -151,6 +165,7 @@ void JsonBuilder::Bytes(const char* name, std::vector<uint8_t>& value) {
         throw FieldError(PathOf(name), error.what());
     }
     const std::string size = std::string(name) + "Size";
+    asked_->insert(size);
     if (doc_.contains(size) && doc_[size] != value.size()) {
         throw FieldError(PathOf(size.c_str()), "the bytes given are " + std::to_string(value.size()));
     }
@@ -183,13 +198,19 @@ void JsonBuilder::Texts(const char* name, std::vector<std::string>& values) {
     }
 }
 
-bool JsonBuilder::Present(const char* name, bool) { return doc_.contains(name); }
+bool JsonBuilder::Present(const char* name, bool) {
+    asked_->insert(name);
+    return doc_.contains(name);
+}
 
 void JsonBuilder::Object(const char* name, const Fields& fields) {
     const Json& v = Required(name);
     if (!v.is_object()) throw FieldError(PathOf(name), "an object expected, not " + TypeName(v));
     JsonBuilder inner(v, PathOf(name), Version());
-    Within(inner.path_, [&] { fields(inner); });
+    Within(inner.path_, [&] {
+        fields(inner);
+        inner.RefuseUnknown();
+    });
     std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
 }
 
@@ -201,12 +222,16 @@ void JsonBuilder::List(const char* name, size_t, const std::function<void(size_t
         const std::string path = PathOf(name) + "[" + std::to_string(i) + "]";
         if (!v[i].is_object()) throw FieldError(path, "an object expected, not " + TypeName(v[i]));
         JsonBuilder inner(v[i], path, Version());
-        Within(path, [&] { entry(inner, i); });
+        Within(path, [&] {
+            entry(inner, i);
+            inner.RefuseUnknown();
+        });
         std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
     }
 }
 
 void JsonBuilder::Derived(const char* name, const std::function<int64_t()>& computed) {
+    asked_->insert(name);
     const auto found = doc_.find(name);
     if (found == doc_.end()) return;
     if (!found->is_number_integer()) throw FieldError(PathOf(name), NotWhole(*found));

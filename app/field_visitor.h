@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -73,7 +75,7 @@ public:
 class JsonBuilder : public FieldVisitor {
 public:
     JsonBuilder(const Json& document, std::string path, uint8_t version)
-        : FieldVisitor(version), doc_(document), path_(std::move(path)) {}
+        : FieldVisitor(version), doc_(document), path_(std::move(path)), asked_(std::make_shared<std::set<std::string>>()) {}
     bool Building() const override { return true; }
     void Bool(const char* name, bool& value) override;
     void Integer(const char* name, int64_t& value, int64_t min, int64_t max) override;
@@ -90,8 +92,21 @@ public:
     // Runs the checks of derived values and of AfterWriting; if any fails,
     // throws FieldError with the whole path of the deepest.
     void CheckWritten() const;
-    // A builder over the same object, with checks of its own.
-    JsonBuilder Alongside() const { return JsonBuilder(doc_, path_, Version()); }
+    // A builder over the same object, with checks of its own; the members
+    // either asks for count as known to both.
+    JsonBuilder Alongside() const { return Alongside(Version()); }
+    JsonBuilder Alongside(uint8_t version) const {
+        JsonBuilder other(doc_, path_, version);
+        other.asked_ = asked_;
+        return other;
+    }
+    // Throws FieldError naming the first member of the object that no
+    // builder over it asked for (a misspelt name, a field of another
+    // record), once its fields are walked. The members dump shows and build
+    // has no use for stay accepted: File, Notes and Errors of the document;
+    // Error and UnreadBytes of a record; ImageFormat, Width, Height and
+    // Components of a JPEG; a label's ...Error.
+    void RefuseUnknown();
     // Takes over the checks of another builder.
     void Adopt(JsonBuilder& other) {
         std::move(other.checks_.begin(), other.checks_.end(), std::back_inserter(checks_));
@@ -108,6 +123,9 @@ private:
 
     const Json& doc_;
     std::string path_;
+    // The members asked for, present or not: shared by the builders over
+    // one object.
+    std::shared_ptr<std::set<std::string>> asked_;
     // Checks to run once the movie is written, with the path they run at.
     std::vector<std::pair<std::string, std::function<void()>>> checks_;
 };

@@ -34,6 +34,19 @@ std::optional<std::vector<uint8_t>> RewrittenBody(uint16_t code, uint8_t version
     return std::nullopt;
 }
 
+std::optional<std::string> ReadBackError(uint16_t code, uint8_t version, bool streamIsMP3,
+                                         std::span<const uint8_t> body) {
+    std::unique_ptr<TSWFObject> tag = CreateTagForReading(code);
+    if (!tag) return std::nullopt;
+    if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) block->IsMP3 = streamIsMP3;
+    try {
+        ReadTagBody(*tag, body, version);
+    } catch (const FormatError& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
 bool IsRecordKey(const std::string& key) {
     static const std::set<std::string> keys = {"Offset", "TagID", "TagName", "BodySize", "HeaderSize",
                                                "Body", "Error", "UnreadBytes"};

@@ -25,6 +25,10 @@ std::vector<uint8_t> WrittenBody(TSWFObject& tag, uint8_t version);
 std::optional<std::vector<uint8_t>> RewrittenBody(uint16_t code, uint8_t version, bool streamIsMP3,
                                                   std::span<const uint8_t> body);
 
+// Why a body of the code would not read back, or nothing when it reads.
+std::optional<std::string> ReadBackError(uint16_t code, uint8_t version, bool streamIsMP3,
+                                         std::span<const uint8_t> body);
+
 // Whether key is one of a tag entry's record keys, which say where and how
 // the record is stored rather than what the tag holds.
 bool IsRecordKey(const std::string& key);

@@ -114,7 +114,10 @@ std::unique_ptr<TSWFAction> MakeAction(FieldVisitor& v) {
 void VisitAction(FieldVisitor& v, std::unique_ptr<TSWFAction>& action, ListLabels* labels) {
     if (v.Building()) {
         if (v.Present("LabelName", false)) {
-            // A place in the list, which writes nothing itself.
+            // A place in the list, which writes nothing itself; dump shows
+            // it with the code and name of a marker.
+            v.Present("ActionCode", false);
+            v.Present("ActionName", false);
             auto marker = std::make_unique<TSWFOffsetMarker>();
             Field(v, "LabelName", marker->LabelName);
             if (marker->LabelName.empty()) throw FieldError("LabelName", "empty");

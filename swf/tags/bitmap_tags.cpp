@@ -38,23 +38,34 @@ uint64_t TSWFDefineBitsLossless::InflatedSize() const {
     }
 }
 
+std::optional<std::string> TSWFDefineBitsLossless::DataSizeProblem() const {
+    const bool known = BitmapFormat == bitmapColorMapped || BitmapFormat == bitmapRGB32 ||
+                       (BitmapFormat == bitmapRGB15 && !HasAlpha());
+    if (!known) return "bitmap format " + std::to_string(BitmapFormat) + " is not one this tag holds";
+    const std::string size = std::to_string(BitmapWidth) + "x" + std::to_string(BitmapHeight);
+    const uint64_t pixels = uint64_t{BitmapWidth} * BitmapHeight;
+    if (pixels > kMaxBitmapPixels) {
+        return "a " + size + " bitmap has " + std::to_string(pixels) + " pixels, more than the " +
+               std::to_string(kMaxBitmapPixels) + " a player draws";
+    }
+    if (const uint64_t expected = InflatedSize(); expected > ZlibBitmapData.size() * kMaxInflateRatio) {
+        return "the " + std::to_string(ZlibBitmapData.size()) + " bytes of bitmap data cannot inflate to the " +
+               std::to_string(expected) + " bytes a " + size + " bitmap needs";
+    }
+    return std::nullopt;
+}
+
 void TSWFDefineBitsLossless::ReadBody(TBitsEngine& engine) {
     CharacterID = engine.ReadWord();
     BitmapFormat = engine.ReadByte();
     BitmapWidth = engine.ReadWord();
     BitmapHeight = engine.ReadWord();
     if (BitmapFormat == bitmapColorMapped) BitmapColorTableSize = engine.ReadByte();
-    const uint64_t expected = InflatedSize();
-    const bool known = BitmapFormat == bitmapColorMapped || BitmapFormat == bitmapRGB32 ||
-                       (BitmapFormat == bitmapRGB15 && !HasAlpha());
-    if (!known) throw FormatError("bitmap format " + std::to_string(BitmapFormat) + " is not one this tag holds");
     ZlibBitmapData = ReadRemainingBody(engine);
-    const std::string size = std::to_string(BitmapWidth) + "x" + std::to_string(BitmapHeight);
     // Refused before any inflating.
-    if (expected > ZlibBitmapData.size() * kMaxInflateRatio) {
-        throw FormatError("the " + std::to_string(ZlibBitmapData.size()) + " bytes of bitmap data cannot inflate to the " +
-                          std::to_string(expected) + " bytes a " + size + " bitmap needs");
-    }
+    if (const auto problem = DataSizeProblem()) throw FormatError(*problem);
+    const uint64_t expected = InflatedSize();
+    const std::string size = std::to_string(BitmapWidth) + "x" + std::to_string(BitmapHeight);
     // Inflate a piece at a time, only to count: the pixels are not kept.
     ReadView compressed(ZlibBitmapData);
     InflateStream pixels(compressed, expected);
@@ -72,6 +83,9 @@ void TSWFDefineBitsLossless::ReadBody(TBitsEngine& engine) {
 }
 
 void TSWFDefineBitsLossless::WriteBody(TBitsEngine& engine) {
+    // What no reader takes is not written: an unknown format, too many
+    // pixels, or too little data to hold them (none at all among them).
+    if (const auto problem = DataSizeProblem()) throw ValueError(*problem);
     engine.WriteWord(CharacterID);
     engine.WriteByte(BitmapFormat);
     engine.WriteWord(BitmapWidth);

@@ -152,10 +152,17 @@ std::vector<std::string> SwfFileReader::Finish() {
     const uint32_t FileLength = Header.FileLength;
     std::vector<std::string> notes;
     if (!sawEnd_) notes.push_back("the records end without an End tag");
-    // What follows the End tag, counted up to FileLength at most.
+    // What follows the End tag, counted up to FileLength at most, and only
+    // so far: no player reads past End, so a flood of data there (a zlib
+    // bomb behind a small movie) is named, not inflated to its end.
     uint64_t after = 0;
     std::vector<uint8_t> scratch(64 * 1024);
-    for (size_t n; (n = Read(scratch.data(), scratch.size())) > 0;) after += n;
+    for (size_t n; after <= kCountedAfterEnd && (n = Read(scratch.data(), scratch.size())) > 0;) after += n;
+    if (sawEnd_ && after > kCountedAfterEnd) {
+        notes.push_back("more than " + std::to_string(kCountedAfterEnd) + " bytes follow the End tag (FileLength says " +
+                        std::to_string(FileLength) + "); they are not read");
+        return notes;
+    }
     if (sawEnd_ && after > 0) notes.push_back(std::to_string(after) + " bytes follow the End tag");
     const uint64_t total = position_ + after;
     if (inflate_) {

@@ -267,7 +267,35 @@ INSTANTIATE_TEST_SUITE_P(
                         "TextMatrix": {"HasScale": false, "HasRotate": false, "TranslateX": 0, "TranslateY": 0},
                         "GlyphBits": 2, "AdvanceBits": 8,
                         "TextRecords": [{"GlyphEntries": [{"GlyphIndex": 4, "GlyphAdvance": 0}]}]}])"),
-                    "Tags[0]", "DefineText (character 1): TextRecords[0]: glyph index 4 or advance 0 does not fit"}),
+                    "Tags[0]", "DefineText (character 1): TextRecords[0]: glyph index 4 or advance 0 does not fit"},
+        // A member build does not know is refused where it stands, however
+        // deep, not left out of the movie.
+        BadDocument{"MisspeltMember",
+                    Doc(R"([{"TagName": "PlaceObject2", "PlaceFlagMove": false, "Depth": 1, "Matrx": {}}])"),
+                    "Tags[0].Matrx", "no such field here"},
+        BadDocument{"MemberOfASpriteControlTag",
+                    Doc(R"([{"TagName": "DefineSprite", "SpriteID": 1, "FrameCount": 1,
+                        "ControlTags": [{"TagName": "ShowFrame", "Depth": 2}, {"TagName": "End"}]}])"),
+                    "Tags[0].ControlTags[0].Depth", "no such field here"},
+        BadDocument{"MemberOfTheDocument", R"({"Signature": "FWS", "Version": 6, "FrameRate": 12, "Tag": [],
+                        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000}, "Tags": []})",
+                    "Tag", "no such field here"},
+        BadDocument{"FrameSizePast31Bits", R"({"Signature": "FWS", "Version": 6, "FrameRate": 12,
+                        "FrameSize": {"Xmin": -2147483648, "Xmax": 2147483647, "Ymin": 0, "Ymax": 1}, "Tags": []})",
+                    "FrameSize.Xmin", "-2147483648 twips"},
+        // Bitmaps that no reader would take back.
+        BadDocument{"LosslessDataInflatingPastItsPixels",
+                    Doc(R"([{"TagName": "DefineBitsLossless", "CharacterID": 1, "BitmapFormat": 5,
+                        "BitmapWidth": 1, "BitmapHeight": 1, "ZlibBitmapData": "eNpjYBgFo2AUjAQAAAPsAAE="}])"),
+                    "Tags[0]", "DefineBitsLossless (character 1): as written, the record would not read back: the bitmap data inflates to more"},
+        BadDocument{"ColourMappedWithoutData",
+                    Doc(R"([{"TagName": "DefineBitsLossless", "CharacterID": 1, "BitmapFormat": 3,
+                        "BitmapWidth": 10, "BitmapHeight": 10, "BitmapColorTableSize": 3, "ZlibBitmapData": ""}])"),
+                    "Tags[0]", "DefineBitsLossless (character 1): the 0 bytes of bitmap data cannot inflate"},
+        BadDocument{"LosslessPastThePixelLimit",
+                    Doc(R"([{"TagName": "DefineBitsLossless", "CharacterID": 1, "BitmapFormat": 5,
+                        "BitmapWidth": 65535, "BitmapHeight": 65535, "ZlibBitmapData": "eJwDAAAAAAE="}])"),
+                    "Tags[0]", "DefineBitsLossless (character 1): a 65535x65535 bitmap has 4294836225 pixels"}),
     [](const testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.what); });
 
 class BuildCommandTest : public testing::Test {
@@ -365,8 +393,25 @@ TEST_F(BuildCommandTest, DeepNestingIsRefused) {
     // library's tag.
     const std::string huge = Write("huge.json", R"({"Signature": "FWS", "Version": 6, "FrameRate": 1e400})");
     EXPECT_EQ(Run({huge, "--output", (dir_ / "movie.swf").string()}), 1);
-    EXPECT_NE(err_.str().find("not JSON: number overflow parsing '1e400'"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("not JSON: line 1, column 49: number overflow parsing '1e400'"), std::string::npos)
+        << err_.str();
     EXPECT_EQ(err_.str().find("json.exception"), std::string::npos) << err_.str();
+    // Brackets inside a text are no nesting.
+    const std::string brackets = Write("brackets.json", Doc(R"([{"TagName": "FrameLabel", "NamedAnchor": false, "Name": ")" +
+                                                            std::string(100, '[') + R"(\"{"}])"));
+    EXPECT_EQ(Run({brackets, "--output", (dir_ / "movie.swf").string()}), 0) << err_.str();
+}
+
+// A long list of small records builds in time in proportion to its length
+// (the parse once took time in its square: minutes for 100,000 records).
+TEST(Build, ManySmallRecords) {
+    std::string tags = "[";
+    for (int i = 0; i < 200000; ++i) tags += std::string(i ? "," : "") + R"({"TagID": 1})";
+    tags += "]";
+    const std::string text = R"({"Signature": "FWS", "Version": 6, "FrameRate": 12, "FrameCount": 1,
+        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000}, "Tags": )" + tags + "}";
+    const std::vector<uint8_t> bytes = BuildSwf(ParseDocument({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    EXPECT_EQ(bytes.size(), 8 + 11 + 200000 * 2 + 2u);  // header, ShowFrames, End
 }
 
 // More frames than the header's 16-bit count can state are refused, not

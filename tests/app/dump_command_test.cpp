@@ -360,5 +360,24 @@ TEST(Dump, CompressedDataPastFileLengthIsNotInflated) {
     EXPECT_NE(report["Notes"][0].get<std::string>().find("more than FileLength"), std::string::npos);
 }
 
+// A flood behind the End tag that FileLength owns up to is named, not
+// inflated to its end: no player reads past End.
+TEST(Dump, DataBehindTheEndTagIsNamedNotInflated) {
+    const auto plain = SampleMovie(false);
+    std::vector<uint8_t> body(plain.begin() + 8, plain.end());
+    body.resize(body.size() + 50'000'000, 0);
+    const uint64_t length = body.size() + 8;
+    std::vector<uint8_t> bytes = {'C', 'W', 'S', 6};
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    const auto packed = Deflated(body);
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    bool problems = false;
+    const Json report = DumpSwf(bytes, false, problems);
+    EXPECT_EQ(report["Tags"].size(), 5u);
+    ASSERT_EQ(report["Notes"].size(), 1u);
+    EXPECT_EQ(report["Notes"][0], "more than 1048576 bytes follow the End tag (FileLength says " +
+                                      std::to_string(length) + "); they are not read");
+}
+
 }  // namespace
 }  // namespace marblewick

@@ -231,18 +231,19 @@ TEST(BitmapTags, DataMustInflateToExactlyTheBitmapSize) {
         uint16_t width, height;
         std::string data;  // hex of the zlib stream
         bool good;
+        bool writerRefuses;  // without inflating anything
     };
     // 1x1 in format 5 needs 4 bytes; colour-mapped 1x1 with two RGB colours
     // needs 6 + 4 (one index, row padded to 4).
     const Case cases[] = {
-        {"exact", bitmapRGB32, 1, 1, kStoredPixel, true},
-        {"short", bitmapRGB32, 2, 1, kStoredPixel, false},
-        {"long", bitmapRGB32, 1, 1, "78 01 01 05 00 FA FF 00 FF 00 00 00 04 01 01 00", false},
-        {"corrupt", bitmapRGB32, 1, 1, "78 01 07 04 00 FB FF 00 FF 00 00 03 01 01 00", false},
-        {"cut", bitmapRGB32, 1, 1, "78 01 01 04 00 FB FF 00 FF", false},
-        {"empty", bitmapRGB32, 1, 1, "", false},
-        {"huge for its data", bitmapRGB32, 65535, 65535, kStoredPixel, false},
-        {"unknown format", 7, 1, 1, kStoredPixel, false},
+        {"exact", bitmapRGB32, 1, 1, kStoredPixel, true, false},
+        {"short", bitmapRGB32, 2, 1, kStoredPixel, false, false},
+        {"long", bitmapRGB32, 1, 1, "78 01 01 05 00 FA FF 00 FF 00 00 00 04 01 01 00", false, false},
+        {"corrupt", bitmapRGB32, 1, 1, "78 01 07 04 00 FB FF 00 FF 00 00 03 01 01 00", false, false},
+        {"cut", bitmapRGB32, 1, 1, "78 01 01 04 00 FB FF 00 FF", false, false},
+        {"empty", bitmapRGB32, 1, 1, "", false, true},
+        {"huge for its data", bitmapRGB32, 65535, 65535, kStoredPixel, false, true},
+        {"unknown format", 7, 1, 1, kStoredPixel, false, true},
     };
     for (const auto& c : cases) {
         TSWFDefineBitsLossless tag;
@@ -251,14 +252,40 @@ TEST(BitmapTags, DataMustInflateToExactlyTheBitmapSize) {
         tag.BitmapWidth = c.width;
         tag.BitmapHeight = c.height;
         tag.ZlibBitmapData = Hex(c.data);
-        const auto body = Written([&](TBitsEngine& e) { tag.WriteBody(e); });
+        // The body as another writer might store it.
+        auto body = Hex("01 00");
+        body.push_back(c.format);
+        for (const uint16_t side : {c.width, c.height}) {
+            body.push_back(static_cast<uint8_t>(side));
+            body.push_back(static_cast<uint8_t>(side >> 8));
+        }
+        body.insert(body.end(), tag.ZlibBitmapData.begin(), tag.ZlibBitmapData.end());
         TSWFDefineBitsLossless read;
         if (c.good) {
             EXPECT_NO_THROW(ReadTagBody(read, body)) << c.name;
+            EXPECT_EQ(Written([&](TBitsEngine& e) { tag.WriteBody(e); }), body) << c.name;
         } else {
             EXPECT_THROW(ReadTagBody(read, body), FormatError) << c.name;
         }
     }
+    // What the writer can tell without inflating it does not write.
+    for (const auto& c : cases) {
+        if (!c.writerRefuses) continue;
+        TSWFDefineBitsLossless tag;
+        tag.BitmapFormat = c.format;
+        tag.BitmapWidth = c.width;
+        tag.BitmapHeight = c.height;
+        tag.ZlibBitmapData = Hex(c.data);
+        EXPECT_THROW(Written([&](TBitsEngine& e) { tag.WriteBody(e); }), ValueError) << c.name;
+    }
+    // More pixels than a player draws are refused before the data is looked
+    // at, however much of it there is.
+    TSWFDefineBitsLossless huge;
+    huge.BitmapWidth = 4097;
+    huge.BitmapHeight = 4097;
+    huge.ZlibBitmapData.assign(70000, 0);
+    ASSERT_TRUE(huge.DataSizeProblem());
+    EXPECT_NE(huge.DataSizeProblem()->find("16785409 pixels"), std::string::npos) << *huge.DataSizeProblem();
     // The 15-bit form exists only without alpha.
     TSWFDefineBitsLossless2 withAlpha;
     EXPECT_THROW(ReadTagBody(withAlpha, Hex("01 00 04 01 00 01 00")), FormatError);

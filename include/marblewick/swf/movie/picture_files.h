@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include <marblewick/swf/tags/bitmap_tags.h>
+
 namespace marblewick {
 
 enum class PictureKind { Png, Jpeg, Unknown };
@@ -22,10 +24,9 @@ struct DecodedPicture {
 
 // The largest side a bitmap character can state.
 constexpr uint32_t kMaxPictureSide = 65535;
-// The most pixels a picture may have: the limit of bitmaps in Flash Player
-// 10 and later (16,777,215). A larger one is refused from its header,
-// before its pixels take any memory.
-constexpr uint64_t kMaxPicturePixels = 16777215;
+// The most pixels a picture may have: those of a bitmap character. A larger
+// one is refused from its header, before its pixels take any memory.
+constexpr uint64_t kMaxPicturePixels = kMaxBitmapPixels;
 
 // Decodes a PNG of any kind libpng reads (palette, greyscale with or
 // without alpha, 1 to 16 bits, interlaced) to 8-bit RGBA; 16-bit samples

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <marblewick/swf/tags/tag_base.h>
@@ -18,6 +19,10 @@ enum BitmapFormats : uint8_t {
     bitmapRGB32 = 5,        // 4 bytes per pixel: reserved or alpha, then R, G, B
 };
 
+// The most pixels a bitmap may have: the limit of bitmaps in Flash Player 10
+// and later (16,777,215); no player draws a larger one.
+constexpr uint64_t kMaxBitmapPixels = 16777215;
+
 class TSWFDefineBitsLossless : public TSWFObject {
 public:
     TSWFDefineBitsLossless() : TSWFObject(tagDefineBitsLossless) {}
@@ -25,9 +30,11 @@ public:
     uint8_t RequiredVersion() const override { return HasAlpha() ? 3 : 2; }
     // Keeps the compressed pixels as they are, after checking that they
     // inflate to exactly the size the format, width, height and colour table
-    // call for. Throws FormatError otherwise (also for an unknown format).
-    // Memory stays at the body's size whatever the bitmap's.
+    // call for. Throws FormatError otherwise (also for an unknown format or
+    // more than kMaxBitmapPixels pixels). Memory stays at the body's size
+    // whatever the bitmap's.
     void ReadBody(TBitsEngine& engine) override;
+    // Throws ValueError, writing nothing, for what DataSizeProblem finds.
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
     std::optional<uint16_t> CharacterId() const override { return CharacterID; }
@@ -36,6 +43,10 @@ public:
     bool HasAlpha() const { return TagID == tagDefineBitsLossless2; }
     // How many bytes the pixel data inflates to; 0 for an unknown format.
     uint64_t InflatedSize() const;
+    // What is wrong without inflating anything: an unknown format, more than
+    // kMaxBitmapPixels pixels, or data too small to inflate to
+    // InflatedSize(); nothing when none of these.
+    std::optional<std::string> DataSizeProblem() const;
     // The colours of a colour-mapped bitmap (the stored table size plus one).
     int ColorCount() const { return BitmapFormat == bitmapColorMapped ? BitmapColorTableSize + 1 : 0; }
 

@@ -67,9 +67,11 @@ public:
     bool CorruptData() const { return corrupt_; }
     // After the walk: what the data says against the header (FileLength,
     // bytes after the End tag, compressed data beyond FileLength), reading
-    // at most up to FileLength. CutShort() then tells whether a compressed
-    // stream ended before its end.
+    // at most up to FileLength, and past the End tag kCountedAfterEnd bytes
+    // at most. CutShort() then tells whether a compressed stream ended
+    // before its end.
     std::vector<std::string> Finish();
+    static constexpr uint64_t kCountedAfterEnd = 1 << 20;
     bool CutShort() const { return cutShort_; }
 
     SwfHeader Header;
