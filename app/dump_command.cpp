@@ -39,8 +39,10 @@ constexpr const char* kDumpHelp =
     "Each record is printed as it is read (JSON too), and the entries of long\n"
     "lists (shape records, actions, glyph entries) one at a time, so memory is\n"
     "bounded by the largest record, never by the number of records: at most about\n"
-    "100 bytes for each byte of the largest record, plus a few megabytes. A\n"
-    "compressed file is inflated only as far as its FileLength says.\n"
+    "150 bytes for each byte of the largest record (a shape of the smallest\n"
+    "records, six bits each, is the worst case), plus a few megabytes. A\n"
+    "compressed file is inflated only as far as its FileLength says, and past\n"
+    "the End tag only to count a megabyte of what follows.\n"
     "\n"
     "Exit codes: 0 every record read cleanly; 1 the file could not be read (missing\n"
     "or not a regular file, bad signature, header cut short, compressed data that\n"
@@ -82,21 +84,25 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
         block->IsMP3 = context.StreamCompression == soundMP3;
     }
     try {
+        // A body this writer would not write back from the fields (bit
+        // fields wider than they need, bytes no field holds, text not in
+        // the coding its field takes) goes whole into JSON too; build
+        // writes it while the fields still say the same. Found before the
+        // record is read for showing, so that one copy of it is in memory
+        // at a time.
+        bool rawToo = false;
+        if (options.Detailed) {
+            const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(tag.get());
+            const auto again = RewrittenBody(record.Header.TagID, options.Version, block && block->IsMP3, record.Body);
+            rawToo = !again || !std::equal(again->begin(), again->end(), record.Body.begin(), record.Body.end());
+        }
         const uint64_t consumed = ReadTagBody(*tag, record.Body, options.Version);
         if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(tag.get())) {
             context.StreamCompression = head->StreamSoundCompression;
         }
         DescribeTagFields(*tag, entry, options);
         if (consumed < record.Body.size()) entry["UnreadBytes"] = record.Body.size() - consumed;
-        // A body this writer would not write back from the fields (bit
-        // fields wider than they need, bytes no field holds, text not in
-        // the coding its field takes) goes whole into JSON too; build
-        // writes it while the fields still say the same.
-        if (options.Detailed) {
-            const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(tag.get());
-            const auto again = RewrittenBody(record.Header.TagID, options.Version, block && block->IsMP3, record.Body);
-            if (!again || !std::equal(again->begin(), again->end(), record.Body.begin(), record.Body.end())) raw();
-        }
+        if (rawToo) raw();
     } catch (const FormatError& error) {
         const std::string message = error.Reason();
         entry["Error"] = message;
