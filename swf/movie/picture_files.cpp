@@ -7,8 +7,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
+#include <sstream>
 #include <string>
 
 #include <marblewick/platform/errors.h>
@@ -151,6 +152,20 @@ PictureSize CheckJpeg(std::span<const uint8_t> bytes) {
         throw FormatError(std::string("not a readable JPEG: ") + tjGetErrorStr2(handle.get()));
     }
     CheckSides("JPEG", static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    // What players decode: Huffman-coded frames of grey or YCbCr pixels.
+    if (const auto frame = FindJpegFrameSize(bytes); frame && frame->Marker != 0xC0 && frame->Marker != 0xC1 &&
+                                                     frame->Marker != 0xC2) {
+        const bool arithmetic = frame->Marker >= 0xC9;
+        std::ostringstream marker;
+        marker << std::hex << std::uppercase << int{frame->Marker};
+        throw FormatError(std::string("the JPEG is ") + (arithmetic ? "arithmetic-coded" : "lossless or hierarchical") +
+                          " (frame marker FF " + marker.str() +
+                          "), which Flash players do not decode; save it as a baseline or progressive JPEG");
+    }
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+        throw FormatError(std::string("the JPEG holds ") + (colorspace == TJCS_CMYK ? "CMYK" : "YCCK") +
+                          " colours, which Flash players do not show; save it with RGB colours");
+    }
     const tjscalingfactor eighth{1, 8};
     const int scaledWidth = TJSCALED(width, eighth), scaledHeight = TJSCALED(height, eighth);
     std::vector<uint8_t> scaled(size_t(scaledWidth) * size_t(scaledHeight) * 3);

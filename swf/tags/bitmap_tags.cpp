@@ -135,7 +135,8 @@ std::optional<JpegFrameSize> FindJpegFrameSize(std::span<const uint8_t> data) {
         if (frame) {
             if (length < 8 || at + 2 + 8 > data.size()) return std::nullopt;
             const uint8_t* f = data.data() + at + 4;
-            return JpegFrameSize{static_cast<uint16_t>(f[3] << 8 | f[4]), static_cast<uint16_t>(f[1] << 8 | f[2]), f[5]};
+            return JpegFrameSize{static_cast<uint16_t>(f[3] << 8 | f[4]), static_cast<uint16_t>(f[1] << 8 | f[2]), f[5],
+                                 marker};
         }
         at += 2 + length;
     }

@@ -282,6 +282,10 @@ tall_jpeg[sof + 5: sof + 9] = struct.pack(">HH", 65500, 65500)
 bad_jpeg = bytearray(jpeg)
 for i in range(scan + 20, scan + 60):
     bad_jpeg[i] = 0xFF if i % 2 else 0xD0 + i % 8  # stray restart markers
+# Arithmetic coding, which libjpeg-turbo decodes and no Flash player does.
+subprocess.run(["cjpeg", "-arithmetic", "-outfile", path("arithmetic.jpg"), path("source.ppm")], check=True)
+with open(path("arithmetic.jpg"), "rb") as f:
+    arithmetic_jpeg = f.read()
 broken = {
     "truncated.png": good[: len(good) // 2],
     "corrupt.png": bytes(corrupt),
@@ -294,6 +298,7 @@ broken = {
     "tall.jpg": bytes(tall_jpeg),
     "truncated.jpg": jpeg[: (scan + len(jpeg)) // 2],
     "corrupt.jpg": bytes(bad_jpeg),
+    "arithmetic.jpg": arithmetic_jpeg,
 }
 for name, data in broken.items():
     with open(path(name), "wb") as f:
@@ -302,6 +307,7 @@ for name, data in broken.items():
     result = run("image", path(name), "--output", out)
     too_many = name in ("many-pixels.png", "tall.jpg") and "at most 16777215 pixels" not in result.stderr
     too_many = too_many or (name == "claims-more.png" and "can hold" not in result.stderr)
+    too_many = too_many or (name == "arithmetic.jpg" and "arithmetic-coded" not in result.stderr)
     if result.returncode != 1 or os.path.exists(out) or "marblewick image:" not in result.stderr or too_many:
         fail("%s: exit %d, output %s, message %r" % (name, result.returncode, os.path.exists(out),
                                                        result.stderr.strip()))

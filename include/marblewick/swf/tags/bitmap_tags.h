@@ -84,6 +84,10 @@ struct JpegFrameSize {
     uint16_t Width = 0;
     uint16_t Height = 0;
     uint8_t Components = 0;
+    // The frame header's marker: C0 baseline, C1 extended and C2
+    // progressive, all Huffman-coded; C9 to CF arithmetic-coded; C3, C5 to
+    // C7 lossless or hierarchical.
+    uint8_t Marker = 0;
 };
 
 // The size in a JPEG stream's frame header, found by walking its markers
