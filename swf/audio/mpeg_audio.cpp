@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
@@ -303,6 +304,52 @@ bool IsHeaderFrame(const uint8_t* frame, size_t length, const TFrameData& header
     return tagAt(xing, "Xing") || tagAt(xing, "Info") || tagAt(36, "VBRI");
 }
 
+// The header of a frame that starts at `position` and is followed by
+// `confirm` more frames of its stream, each where the one before it ends:
+// none otherwise.
+std::optional<TFrameData> ConfirmedFrame(ForwardReader& reader, uint64_t position, uint64_t to, int confirm) {
+    TFrameData first;
+    for (int i = 0; i <= confirm; ++i) {
+        const uint8_t* bytes = reader.At(position, 4);
+        if (!bytes || !TMPEGaudio::IsFrameHeader(bytes[0], bytes[1], bytes[2], bytes[3])) return std::nullopt;
+        TFrameData frame;
+        TMPEGaudio::DecodeHeader(bytes, frame);
+        const uint16_t length = TMPEGaudio::FrameLength(frame);
+        if (length < 4 || position + length > to || (i > 0 && !SameStream(frame, first))) return std::nullopt;
+        if (i == 0) first = frame;
+        position += length;
+    }
+    return first;
+}
+
+std::string StreamName(const TFrameData& frame) {
+    return std::string(VersionNames[frame.VersionID]) + " " + LayerNames[frame.LayerID] + ", " +
+           std::to_string(TMPEGaudio::TableSampleRate(frame)) + " Hz " + (frame.ModeID == 3 ? "mono" : "stereo");
+}
+
+// Why the walk that stopped at `stop` leaves audio behind: more frames
+// further on, after junk or in another stream (a rate or channel change
+// midway). Empty when what follows is no audio (an ID3v1 or APE tag, a
+// trailer): three whole frames in a row are asked of a resumption, which
+// chance bytes do not give (a resumption shorter than that is left out).
+std::string AudioLeftBehind(ForwardReader& reader, uint64_t stop, uint64_t to, const TFrameData& first, size_t frames) {
+    for (uint64_t at = stop; at + 4 <= to; ++at) {
+        const uint8_t* bytes = reader.At(at, 4);
+        if (!bytes) break;
+        if (bytes[0] != 0xFF || !TMPEGaudio::IsFrameHeader(bytes[0], bytes[1], bytes[2], bytes[3])) continue;
+        const auto resumed = ConfirmedFrame(reader, at, to, 2);
+        if (!resumed) continue;
+        const std::string where = "after frame " + std::to_string(frames) + " (byte " + std::to_string(stop) + ")";
+        if (SameStream(*resumed, first)) {
+            return std::to_string(at - stop) + " bytes that are no MPEG audio lie " + where +
+                   ", and the audio goes on at byte " + std::to_string(at);
+        }
+        return "the audio changes " + where + " from " + StreamName(first) + " to " + StreamName(*resumed) +
+               "; a sound keeps one rate and channel count";
+    }
+    return {};
+}
+
 }  // namespace
 
 TMPEGFrameList ListMPEGFrames(ByteStream& stream, uint64_t from, uint64_t to) {
@@ -352,7 +399,10 @@ TMPEGFrameList ListMPEGFrames(ByteStream& stream, uint64_t from, uint64_t to) {
         list.Offsets.push_back(static_cast<uint32_t>(position));
         position += length;
     }
-    if (!list.Offsets.empty()) list.Offsets.push_back(static_cast<uint32_t>(position));
+    if (!list.Offsets.empty()) {
+        list.Offsets.push_back(static_cast<uint32_t>(position));
+        list.LeftBehind = AudioLeftBehind(reader, position, to, list.First, list.FrameCount());
+    }
     return list;
 }
 

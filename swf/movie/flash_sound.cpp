@@ -110,6 +110,8 @@ void TFlashSound::LoadFromFile(const std::string& fileName) {
         }
         const TMPEGFrameList list = ListMPEGFrames(*stream, from, to);
         if (list.FrameCount() == 0) Refuse(fileName, "no MPEG audio frame found");
+        // Never most of a sound dropped without a word.
+        if (!list.LeftBehind.empty()) Refuse(fileName, list.LeftBehind);
         const TFrameData& first = list.First;
         if (first.LayerID != 1) {
             Refuse(fileName, std::string("MPEG ") + LayerNames[first.LayerID] + " audio; SWF carries Layer III only");

@@ -227,13 +227,25 @@ run("lame", "--quiet", "-b", "32", "--resample", "16", path("src-22k-mono.wav"),
 run("lame", "--quiet", "-b", "128", "--resample", "48", path("src-44k-stereo.wav"), path("rate-48k.mp3"))
 tone("pcm24.wav", 44100, 1, bits=24)
 open(path("text.mp3"), "w").write("not sound at all\n" * 100)
+# Audio that goes on past junk, or in another rate and channel count: a
+# player would stop or play it wrong, so it is refused, not cut short.
+with open(path("cbr-44k.mp3"), "rb") as f:
+    cbr = f.read()
+with open(path("mpeg2-22k-mono.mp3"), "rb") as f:
+    mono22 = f.read()
+with open(path("junk-midway.mp3"), "wb") as f:
+    f.write(cbr[: len(cbr) // 2] + b"\x00junk" * 200 + cbr[len(cbr) // 2:])
+with open(path("rate-change.mp3"), "wb") as f:
+    f.write(cbr + mono22)
 open(path("notes.ogg"), "w").write("OggS")
 refused = ["rate-48k.wav", "rate-32k.wav", "rate-16k.mp3", "rate-48k.mp3", "pcm24.wav", "text.mp3", "notes.ogg",
-           "missing.wav"]
+           "missing.wav", "junk-midway.mp3", "rate-change.mp3"]
+reasons = {"junk-midway.mp3": "no MPEG audio lie after frame", "rate-change.mp3": "the audio changes after frame"}
 for source in refused:
     target = path(source + ".swf")
     out = subprocess.run([marblewick, "sound", path(source), "--output", target], capture_output=True, text=True)
-    if out.returncode != 1 or os.path.exists(target) or "marblewick sound:" not in out.stderr:
+    if (out.returncode != 1 or os.path.exists(target) or "marblewick sound:" not in out.stderr
+            or reasons.get(source, "") not in out.stderr):
         fail("%s: exit %d, output %s, message %r; expected exit 1, no output, a message" %
              (source, out.returncode, "written" if os.path.exists(target) else "none", out.stderr.strip()))
     else:

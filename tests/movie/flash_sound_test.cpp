@@ -294,6 +294,54 @@ TEST_F(SoundFiles, Mp3BlocksFollowTheSwfFramesInWholeFrames) {
     }
 }
 
+// The walk over the frames stops at what is not a frame of the stream; if
+// audio goes on after it (junk midway, a change of channels), the file is
+// refused rather than cut short. What ends a file (a tag, stray bytes) is
+// left out quietly.
+TEST_F(SoundFiles, Mp3AudioLeftBehindIsRefused) {
+    const Mp3Layout mp3 = Mp3File(30, false);
+    const Bytes junk(1000, 0x55);
+    const auto joined = [&](const Bytes& middle, const Bytes& tail) {
+        Bytes file(mp3.file.begin(), mp3.file.begin() + 10 * 417);
+        file.insert(file.end(), middle.begin(), middle.end());
+        file.insert(file.end(), tail.begin(), tail.end());
+        return file;
+    };
+    const Bytes rest(mp3.file.begin() + 10 * 417, mp3.file.end());
+    Bytes mono;
+    for (int i = 0; i < 20; ++i) {
+        const Bytes frame = Frame(0xFB, 0x90, 0xC4, 417, 1);
+        mono.insert(mono.end(), frame.begin(), frame.end());
+    }
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* refusal;  // nullptr: taken, with the first ten frames
+    };
+    const Case cases[] = {
+        {"junk midway", joined(junk, rest), "1000 bytes that are no MPEG audio lie after frame 10 (byte 4170)"},
+        {"channels change", joined(mono, {}), "the audio changes after frame 10 (byte 4170) from MPEG 1"},
+        {"junk at the end", joined(junk, {}), nullptr},
+        {"a stray header in the junk at the end", joined(Bytes(junk.begin(), junk.begin() + 500), Frame(0xFB, 0x90, 0x64, 417, 1)),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("a.mp3", c.file);
+        if (!c.refusal) {
+            TFlashSound sound(path);
+            EXPECT_EQ(sound.MPEGAudioFrames(), c.file.size() > 10 * 417 + 1000 ? 11u : 10u);
+            continue;
+        }
+        try {
+            TFlashSound sound(path);
+            ADD_FAILURE() << "taken, with " << sound.MPEGAudioFrames() << " frames";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+        }
+    }
+}
+
 // ID3 tags and a leading Info frame travel neither in the stream nor in an
 // event sound; an MP3 stream that runs out without Loop stops.
 TEST_F(SoundFiles, Mp3DataIsTheAudioFramesOnly) {

@@ -94,6 +94,10 @@ struct TMPEGFrameList {
     TFrameData First;                // the first audio frame's header
     std::vector<uint32_t> Offsets;   // of every audio frame, then where the last one ends
     bool SkippedHeaderFrame = false; // a leading Xing, Info or VBRI frame was left out
+    // Where the walk stopped short of audio that follows (junk between
+    // frames, or frames of another rate or channel count), what and where;
+    // empty when what follows the last frame is no audio.
+    std::string LeftBehind;
 
     size_t FrameCount() const { return Offsets.empty() ? 0 : Offsets.size() - 1; }
     uint32_t FrameSize(size_t i) const { return Offsets[i + 1] - Offsets[i]; }
@@ -107,7 +111,8 @@ struct TMPEGFrameList {
 // each frame's own header gives its length, so padded and VBR frames are cut
 // where they really end. The walk stops at the first header that is missing
 // or does not match the first frame's version, layer, sample rate and channel
-// count (an ID3v1 or APE tag, junk), and at a frame that would run past `to`.
+// count (an ID3v1 or APE tag, junk), and at a frame that would run past `to`;
+// when three frames in a row follow further on, LeftBehind says so.
 // A leading Xing, Info or VBRI frame holds no audio and is left out. No frame
 // found gives an empty list. Memory grows with the frames actually present.
 TMPEGFrameList ListMPEGFrames(ByteStream& stream, uint64_t from, uint64_t to);
