@@ -27,6 +27,10 @@ int32_t SamplesPerMovieFrame(uint32_t rate, float frameRate, int32_t perMP3Frame
 }
 
 void CheckSound(const TFLVSource& source) {
+    if (source.AudioFormat == 2 && !source.HasMP3Audio()) {
+        throw ValueError("\"" + source.FileName +
+                         "\": its audio is flagged as MP3 (FLV sound format 2), but its audio tags hold no MPEG audio frame");
+    }
     if (!source.HasMP3Audio()) {
         throw ValueError(
             "\"" + source.FileName + "\": its audio is not MP3" +

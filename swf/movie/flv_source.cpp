@@ -178,6 +178,7 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
 
     MetaData meta;
     std::vector<uint32_t> timestamps;
+    TFrameData firstFrame;
     uint64_t position = uint64_t{dataOffset} + 4;  // the first PreviousTagSize
     while (position < size) {
         if (size - position < 11) {
@@ -233,7 +234,11 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
                 AudioFlags = payload[0];
                 AudioFormat = payload[0] >> 4;
             }
-            if ((payload[0] >> 4) == 2 && AudioFormat == 2) {
+            if (AudioFormat == 2 && (payload[0] >> 4) != 2) {
+                Refuse(fileName, "the sound format changes from MP3 (FLV sound format 2) to FLV sound format " +
+                                     std::to_string(payload[0] >> 4) + " at offset " + std::to_string(position));
+            }
+            if (AudioFormat == 2) {
                 // The MP3 frames of the tag, each cut where its own header says.
                 size_t at = 1;
                 while (at + 4 <= payload.size()) {
@@ -243,7 +248,21 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
                     TMPEGaudio::DecodeHeader(h, frame);
                     const size_t length = std::min<size_t>(TMPEGaudio::FrameLength(frame), payload.size() - at);
                     if (length < 4) break;
-                    if (AudioFrames.empty()) FirstMP3Header = BigEndian(h, 4);
+                    if (AudioFrames.empty()) {
+                        FirstMP3Header = BigEndian(h, 4);
+                        firstFrame = frame;
+                    } else if (frame.VersionID != firstFrame.VersionID || frame.SampleRateID != firstFrame.SampleRateID ||
+                               (frame.ModeID == 3) != (firstFrame.ModeID == 3)) {
+                        // One stream head states the rate and channels of
+                        // the whole sound.
+                        Refuse(fileName, "the MP3 audio changes its sample rate or channels at offset " +
+                                             std::to_string(data + at) + " (from " +
+                                             std::to_string(TMPEGaudio::TableSampleRate(firstFrame)) + " Hz " +
+                                             (firstFrame.ModeID == 3 ? "mono" : "stereo") + " to " +
+                                             std::to_string(TMPEGaudio::TableSampleRate(frame)) + " Hz " +
+                                             (frame.ModeID == 3 ? "mono" : "stereo") +
+                                             "); a sound keeps one rate and channel count");
+                    }
                     AudioFrames.push_back({static_cast<uint32_t>(data + at), static_cast<uint16_t>(length)});
                     at += length;
                 }
@@ -266,7 +285,10 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
         Width = static_cast<uint16_t>(meta.Width);
         Height = static_cast<uint16_t>(meta.Height);
     }
-    if (std::isfinite(meta.FrameRate) && meta.FrameRate > 0 && meta.FrameRate < 256) {
+    // A rate a movie header can state: 8.8 fixed point, 1/256 at least (a
+    // smaller one would be written as 0).
+    const auto statable = [](double rate) { return std::isfinite(rate) && rate >= 1.0 / 256 && rate < 256; };
+    if (statable(meta.FrameRate)) {
         FrameRate = meta.FrameRate;
     } else if (timestamps.size() >= 2) {
         std::vector<uint32_t> steps;
@@ -275,7 +297,8 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
         }
         if (!steps.empty()) {
             std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
-            FrameRate = std::min(255.0, 1000.0 / steps[steps.size() / 2]);
+            const double rate = std::min(255.0, 1000.0 / steps[steps.size() / 2]);
+            if (statable(rate)) FrameRate = rate;
         }
     }
 }

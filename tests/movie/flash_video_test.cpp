@@ -135,6 +135,18 @@ TEST_F(VideoFiles, FrameRateFromTimestampsWithoutMetadata) {
     EXPECT_DOUBLE_EQ(TFLVSource(Write(flv.Get())).FrameRate, 25);
 }
 
+// A rate the header cannot state (it would be written as 0) is not taken
+// from the metadata: the timestamps say it, else no rate is given.
+TEST_F(VideoFiles, FrameRateTooSmallToStateFallsBack) {
+    FlvBuilder flv;
+    flv.Meta(0.001);
+    for (int i = 0; i < 5; ++i) flv.H263(i == 0 ? 1 : 2, 0, static_cast<uint32_t>(i * 40));
+    EXPECT_DOUBLE_EQ(TFLVSource(Write(flv.Get())).FrameRate, 25);
+    FlvBuilder slow;
+    slow.Meta(1e-9).H263(1, 0, 0).H263(2, 0, 1000000);
+    EXPECT_DOUBLE_EQ(TFLVSource(Write(slow.Get(), "slow.flv")).FrameRate, 0);
+}
+
 TEST_F(VideoFiles, ScreenVideoPacketsKeepTheirFrameType) {
     FlvBuilder flv;
     flv.Screen(1, 0xB1, 0).Screen(2, 0xB2, 100);
@@ -271,6 +283,43 @@ TEST_F(VideoFiles, SoundThatIsNotMp3IsRefused) {
     place->WithSound = true;
     movie.ShowFrame();
     EXPECT_THROW(movie.BuildBody(), ValueError);
+}
+
+// Audio flagged as MP3 that holds no frame is named so; MP3 audio that
+// changes its rate or channels, or its format, midway is refused where it
+// changes.
+TEST_F(VideoFiles, Mp3SoundThatIsNotOneStreamIsRefused) {
+    FlvBuilder empty;
+    empty.H263(1, 0, 0).Tag(8, {0x2E, 0x00, 0x00, 0x00, 0x00});
+    TFlashMovie movie(0, 0, 3200, 2400, 12);
+    TFlashPlaceVideo* place = movie.PlaceVideo(movie.AddVideo(Write(empty.Get())), 1);
+    place->WithSound = true;
+    movie.ShowFrame();
+    try {
+        movie.BuildBody();
+        ADD_FAILURE() << "built";
+    } catch (const ValueError& error) {
+        EXPECT_NE(std::string(error.what()).find("flagged as MP3 (FLV sound format 2), but its audio tags hold no MPEG"),
+                  std::string::npos)
+            << error.what();
+    }
+
+    Bytes stereo = {0x2F};  // a 22 kHz stereo frame after mono ones
+    Bytes frame(104, 0);
+    frame[0] = 0xFF, frame[1] = 0xF3, frame[2] = 0x40, frame[3] = 0x00;
+    stereo.insert(stereo.end(), frame.begin(), frame.end());
+    FlvBuilder changing;
+    changing.H263(1, 0, 0).Mp3(3).Tag(8, stereo);
+    try {
+        TFLVSource source(Write(changing.Get(), "changing.flv"));
+        ADD_FAILURE() << "taken";
+    } catch (const FormatError& error) {
+        EXPECT_NE(std::string(error.what()).find("changes its sample rate or channels at offset"), std::string::npos)
+            << error.what();
+    }
+    FlvBuilder format;
+    format.H263(1, 0, 0).Mp3(3).Tag(8, {0xAF, 0x01, 0x00});
+    EXPECT_THROW(TFLVSource(Write(format.Get(), "format.flv")), FormatError);
 }
 
 TEST_F(VideoFiles, DefineVideoStreamDescribesTheStream) {

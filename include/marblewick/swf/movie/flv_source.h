@@ -68,7 +68,9 @@ public:
     uint32_t FirstMP3Header = 0;
     uint16_t Width = 0;
     uint16_t Height = 0;
-    double FrameRate = 0;  // from onMetaData, else the video timestamps; 0 when neither says
+    // From onMetaData, else the video timestamps; 0 when neither gives a rate
+    // a movie can state (1/256 up to 255 frames per second).
+    double FrameRate = 0;
 };
 
 }  // namespace marblewick
