@@ -66,6 +66,11 @@ void TFlashSound::LoadFromFile(const std::string& fileName) {
         waveSize = reader.DataSize;
         bitRate = reader.BitRate;
     } catch (const ArithmeticError& error) {
+        // The reader's arithmetic fails on a file of no audio frame at all.
+        TMPEGaudio mpeg;
+        if (mpeg.ReadFromFile(fileName) && !mpeg.FirstFrame.Found) {
+            Refuse(fileName, "no MPEG audio frame found: neither a WAVE file nor MP3 audio");
+        }
         Refuse(fileName, std::string("unreadable sound: ") + error.what());
     }
     if (formatTag == 0) Refuse(fileName, "not a WAVE or MP3 file (by its name and content)");

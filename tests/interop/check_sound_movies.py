@@ -240,7 +240,8 @@ with open(path("rate-change.mp3"), "wb") as f:
 open(path("notes.ogg"), "w").write("OggS")
 refused = ["rate-48k.wav", "rate-32k.wav", "rate-16k.mp3", "rate-48k.mp3", "pcm24.wav", "text.mp3", "notes.ogg",
            "missing.wav", "junk-midway.mp3", "rate-change.mp3"]
-reasons = {"junk-midway.mp3": "no MPEG audio lie after frame", "rate-change.mp3": "the audio changes after frame"}
+reasons = {"junk-midway.mp3": "no MPEG audio lie after frame", "rate-change.mp3": "the audio changes after frame",
+           "text.mp3": "no MPEG audio frame found: neither a WAVE file nor MP3 audio"}
 for source in refused:
     target = path(source + ".swf")
     out = subprocess.run([marblewick, "sound", path(source), "--output", target], capture_output=True, text=True)
