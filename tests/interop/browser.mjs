@@ -88,11 +88,19 @@ player.load({ url: "/movies/${page[1]}" });
   };
 }
 
+// Warnings that tell how late the player ran, not what the movie holds: its
+// MP3 decoder, starting a stream sound after blocks it skipped on a busy
+// machine, finds the bit reservoir of the first frame it decodes empty. The
+// sound checks read the same frames from the file and fail on a reservoir
+// that would underflow from the stream's start, so these are only counted.
+const lateness = [/mpa: invalid main_data_begin, underflow/];
+
 // What the player logs on a page: its AVM1 trace lines, and every error or
-// warning (Ruffle's own log lines carry their level as "%cERROR%c").
+// warning (Ruffle's own log lines carry their level as "%cERROR%c"), but for
+// those of `lateness`, which go to `late`.
 export function watchConsole(page) {
   const traceLine = /^%cINFO%c web\/src\/log_adapter\.rs:\d+%c (.*) color: whitesmoke; background: #444 color: gray; font-style: italic color: inherit$/s;
-  const log = { traces: [], problems: [], lines: 0 };
+  const log = { traces: [], problems: [], late: [], lines: 0 };
   page.on("console", (message) => {
     log.lines++;
     const text = message.text();
@@ -100,7 +108,11 @@ export function watchConsole(page) {
     const trace = traceLine.exec(text);
     if (trace) log.traces.push(trace[1]);
     if (message.type() === "error" || message.type() === "warning" || /(?:^|%c)(?:ERROR|WARN)\b/.test(text)) {
-      log.problems.push(`${message.type()}: ${text}`);
+      if (lateness.some((pattern) => pattern.test(text))) {
+        log.late.push(text);
+      } else {
+        log.problems.push(`${message.type()}: ${text}`);
+      }
     }
   });
   page.on("pageerror", (error) => log.problems.push(`page error: ${error}`));

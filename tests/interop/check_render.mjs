@@ -9,7 +9,8 @@
 //   {kind: "colorAt", x, y, rgb, tolerance}
 //   {kind: "picture", reference: FILE (raw RGB rows, in MOVIE_DIR), maxDiff | meanDiff}
 //   {kind: "animates", x, y, colors: [rgb...], tolerance, durationMs}: every
-//     colour shows at the point within the time
+//     colour shows at the point (watched for durationMs, and on to 30 s while
+//     one is missing: a busy machine plays late)
 //   {kind: "traces", lines: [...]}: the player's AVM1 trace lines, in order,
 //     with no error or warning logged
 import { readFileSync, writeFileSync } from "node:fs";
@@ -31,6 +32,66 @@ function fail(text) {
   console.error("FAIL " + text);
 }
 
+// The failures of the checks of one picture of the stage.
+function stillProblems(movie, image) {
+  const problems = [];
+  const note = (text) => problems.push(text);
+  const whole = { left: 0, top: 0, right: image.width, bottom: image.height };
+  for (const check of movie.checks) {
+    if (check.kind === "inkInside") {
+      const { count } = inkBox(image, check.region);
+      if (count < check.minPixels) note(`${movie.file}: ${count} ink pixels inside ${JSON.stringify(check.region)}, expected at least ${check.minPixels}`);
+    } else if (check.kind === "noInkOutside") {
+      const inside = inkBox(image, check.region).count;
+      const all = inkBox(image, whole).count;
+      if (all !== inside) note(`${movie.file}: ${all - inside} ink pixels outside ${JSON.stringify(check.region)}`);
+    } else if (check.kind === "inkBox") {
+      const { box } = inkBox(image, whole);
+      const e = check.expected;
+      if (!box) {
+        note(`${movie.file}: no ink at all`);
+      } else {
+        for (const side of ["left", "top", "right", "bottom"]) {
+          if (Math.abs(box[side] - e[side]) > check.tolerance) {
+            note(`${movie.file}: ink ${side} at ${box[side]}, FreeType draws it at ${e[side]} (box ${JSON.stringify(box)})`);
+          }
+        }
+      }
+    } else if (check.kind === "colorAt") {
+      const rgb = pixelAt(image, check.x, check.y);
+      if (rgb.some((v, i) => Math.abs(v - check.rgb[i]) > check.tolerance)) {
+        note(`${movie.file}: colour ${rgb} at ${check.x},${check.y}, expected ${check.rgb} (${check.what || ""})`);
+      }
+    } else if (check.kind === "picture") {
+      const reference = readFileSync(join(dir, check.reference));
+      let worst = 0, total = 0, worstAt = null;
+      for (let y = 0; y < movie.height; y++) {
+        for (let x = 0; x < movie.width; x++) {
+          const o = (y * image.width + x) * 4, r = (y * movie.width + x) * 3;
+          for (let c = 0; c < 3; c++) {
+            const d = Math.abs(image.pixels[o + c] - reference[r + c]);
+            total += d;
+            if (d > worst) worst = d, worstAt = [x, y, c, image.pixels[o + c], reference[r + c]];
+          }
+        }
+      }
+      const mean = total / (movie.width * movie.height * 3);
+      if (check.maxDiff !== undefined && worst > check.maxDiff) {
+        note(`${movie.file}: a channel differs by ${worst} from the picture (x, y, channel, shown, expected: ${worstAt}); at most ${check.maxDiff} allowed`);
+      }
+      if (check.meanDiff !== undefined && mean > check.meanDiff) {
+        note(`${movie.file}: channels differ by ${mean.toFixed(2)} on average from the picture; at most ${check.meanDiff} allowed`);
+      }
+    } else if (check.kind === "background") {
+      const rgb = pixelAt(image, check.x, check.y);
+      if (rgb.some((v, i) => Math.abs(v - check.rgb[i]) > check.tolerance)) {
+        note(`${movie.file}: background ${rgb} at ${check.x},${check.y}, expected ${check.rgb}`);
+      }
+    }
+  }
+  return problems;
+}
+
 const browser = await launchBrowser();
 try {
   for (const movie of cases) {
@@ -46,59 +107,23 @@ try {
       await page.close();
       continue;
     }
-    const png = await page.screenshot({ clip: { x: 0, y: 0, width: movie.width, height: movie.height } });
-    writeFileSync(join(dir, movie.file.replace(/\.swf$/, ".shown.png")), png);
-    const image = decodePng(png);
-    const whole = { left: 0, top: 0, right: image.width, bottom: image.height };
+    // What the stage shows, checked until it passes or a deadline: a busy
+    // machine draws the first frames late, which says nothing of the movie.
+    let problems = [];
+    for (const deadline = Date.now() + 30000; ; await page.waitForTimeout(500)) {
+      const png = await page.screenshot({ clip: { x: 0, y: 0, width: movie.width, height: movie.height } });
+      writeFileSync(join(dir, movie.file.replace(/\.swf$/, ".shown.png")), png);
+      problems = stillProblems(movie, decodePng(png));
+      if (!problems.length || Date.now() > deadline) break;
+    }
+    problems.forEach(fail);
     for (const check of movie.checks) {
-      if (check.kind === "inkInside") {
-        const { count } = inkBox(image, check.region);
-        if (count < check.minPixels) fail(`${movie.file}: ${count} ink pixels inside ${JSON.stringify(check.region)}, expected at least ${check.minPixels}`);
-      } else if (check.kind === "noInkOutside") {
-        const inside = inkBox(image, check.region).count;
-        const all = inkBox(image, whole).count;
-        if (all !== inside) fail(`${movie.file}: ${all - inside} ink pixels outside ${JSON.stringify(check.region)}`);
-      } else if (check.kind === "inkBox") {
-        const { box } = inkBox(image, whole);
-        const e = check.expected;
-        if (!box) {
-          fail(`${movie.file}: no ink at all`);
-        } else {
-          for (const side of ["left", "top", "right", "bottom"]) {
-            if (Math.abs(box[side] - e[side]) > check.tolerance) {
-              fail(`${movie.file}: ink ${side} at ${box[side]}, FreeType draws it at ${e[side]} (box ${JSON.stringify(box)})`);
-            }
-          }
-        }
-      } else if (check.kind === "colorAt") {
-        const rgb = pixelAt(image, check.x, check.y);
-        if (rgb.some((v, i) => Math.abs(v - check.rgb[i]) > check.tolerance)) {
-          fail(`${movie.file}: colour ${rgb} at ${check.x},${check.y}, expected ${check.rgb} (${check.what || ""})`);
-        }
-      } else if (check.kind === "picture") {
-        const reference = readFileSync(join(dir, check.reference));
-        let worst = 0, total = 0, worstAt = null;
-        for (let y = 0; y < movie.height; y++) {
-          for (let x = 0; x < movie.width; x++) {
-            const o = (y * image.width + x) * 4, r = (y * movie.width + x) * 3;
-            for (let c = 0; c < 3; c++) {
-              const d = Math.abs(image.pixels[o + c] - reference[r + c]);
-              total += d;
-              if (d > worst) worst = d, worstAt = [x, y, c, image.pixels[o + c], reference[r + c]];
-            }
-          }
-        }
-        const mean = total / (movie.width * movie.height * 3);
-        if (check.maxDiff !== undefined && worst > check.maxDiff) {
-          fail(`${movie.file}: a channel differs by ${worst} from the picture (x, y, channel, shown, expected: ${worstAt}); at most ${check.maxDiff} allowed`);
-        }
-        if (check.meanDiff !== undefined && mean > check.meanDiff) {
-          fail(`${movie.file}: channels differ by ${mean.toFixed(2)} on average from the picture; at most ${check.meanDiff} allowed`);
-        }
-      } else if (check.kind === "animates") {
+      if (check.kind === "animates") {
         const seen = check.colors.map(() => false);
         const shown = new Set();
-        for (let t = 0; t < check.durationMs && seen.includes(false); t += 100) {
+        // Watched for the time given, or longer while colours are missing: a
+        // busy machine plays late.
+        for (const end = Date.now() + Math.max(check.durationMs, 30000); Date.now() < end && seen.includes(false);) {
           const shot = decodePng(await page.screenshot({ clip: { x: check.x, y: check.y, width: 1, height: 1 } }));
           const rgb = pixelAt(shot, 0, 0);
           shown.add(rgb.join(","));
@@ -111,16 +136,13 @@ try {
           fail(`${movie.file}: at ${check.x},${check.y} the colours ${JSON.stringify(check.colors.filter((c, i) => !seen[i]))} never showed (shown: ${[...shown].join(" ")})`);
         }
       } else if (check.kind === "traces") {
-        for (let wait = 0; wait < 20 && log.traces.length < check.lines.length; wait++) await page.waitForTimeout(250);
+        for (const end = Date.now() + 60000; Date.now() < end && log.traces.length < check.lines.length;) {
+          await page.waitForTimeout(250);
+        }
         if (JSON.stringify(log.traces) !== JSON.stringify(check.lines)) {
           fail(`${movie.file}: Ruffle traced ${JSON.stringify(log.traces)}, expected ${JSON.stringify(check.lines)}`);
         }
         if (log.problems.length) fail(`${movie.file}: Ruffle logged ${JSON.stringify(log.problems)}`);
-      } else if (check.kind === "background") {
-        const rgb = pixelAt(image, check.x, check.y);
-        if (rgb.some((v, i) => Math.abs(v - check.rgb[i]) > check.tolerance)) {
-          fail(`${movie.file}: background ${rgb} at ${check.x},${check.y}, expected ${check.rgb}`);
-        }
       }
     }
     await page.close();

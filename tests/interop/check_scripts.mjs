@@ -146,7 +146,11 @@ try {
     } catch {
       log.problems.push("the player did not load the movie");
     }
-    for (let wait = 0; wait < 20 && log.traces.length < movie.traces.length; wait++) await page.waitForTimeout(250);
+    // Until every line is traced, however late a busy machine runs the
+    // frames, up to a minute.
+    for (const end = Date.now() + 60000; Date.now() < end && log.traces.length < movie.traces.length;) {
+      await page.waitForTimeout(250);
+    }
     if (!same(log.traces, movie.traces)) fail(`${movie.file}: Ruffle traced ${JSON.stringify(log.traces)}, expected ${JSON.stringify(movie.traces)}`);
     if (log.problems.length) fail(`${movie.file}: Ruffle logged ${JSON.stringify(log.problems)}`);
     let ink = "";

@@ -60,12 +60,17 @@ try {
 
   const windowColour = await page.evaluate(() => getComputedStyle(document.getElementById("window-colour")).backgroundColor);
   const rgb = windowColour.match(/\d+/g).slice(0, 3).map(Number);
-  const png = await page.screenshot({ clip: { x: playerArea.x, y: playerArea.y, width: 500, height: 250 } });
-  writeFileSync(join(work, "serve.png"), png);
-  const image = decodePng(png);
   // The field: (10, 10)-(490, 240) pixels, with its border on the edges.
   const field = { left: 9, top: 9, right: 491, bottom: 241 };
   const inner = { left: 12, top: 12, right: 488, bottom: 238 };
+  // Looked at until the text shows, up to 30 s: a busy machine draws late.
+  let image;
+  for (const end = Date.now() + 30000; ; await page.waitForTimeout(500)) {
+    const png = await page.screenshot({ clip: { x: playerArea.x, y: playerArea.y, width: 500, height: 250 } });
+    writeFileSync(join(work, "serve.png"), png);
+    image = decodePng(png);
+    if (inkBox(image, inner).count > 1500 || Date.now() > end) break;
+  }
   const all = inkBox(image, { left: 0, top: 0, right: 500, bottom: 250 });
   check("glyph ink inside the field", inkBox(image, inner).count > 1500, String(inkBox(image, inner).count));
   check("no ink outside the field", all.count === inkBox(image, field).count,

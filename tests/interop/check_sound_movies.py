@@ -122,6 +122,35 @@ def mp3_frames(data):
     return frames if at == len(data) else None
 
 
+def reservoir_underflow(data):
+    """The first Layer III frame in data (whole frames, in playing order)
+    whose main_data_begin reaches back past the main data of the frames
+    before it, as (index, reach, available); None when none does. This is
+    what a decoder that starts at the first frame would report as an
+    underflow; the player's own log also reports it when it starts late,
+    which depends on the machine's load, not on the bytes."""
+    at, available, index = 0, 0, 0
+    while at + 4 <= len(data):
+        version = (data[at + 1] >> 3) & 3
+        rate = RATES[version][(data[at + 2] >> 2) & 3]
+        kbps = BITRATES[(3 if version == 3 else 2, 1)][data[at + 2] >> 4]
+        length = (144 if version == 3 else 72) * kbps * 1000 // rate + ((data[at + 2] >> 1) & 1)
+        side = at + 4 + (0 if data[at + 1] & 1 else 2)
+        mono = (data[at + 3] >> 6) == 3
+        if version == 3:
+            reach = (data[side] << 1) | (data[side + 1] >> 7)
+            side_size = 17 if mono else 32
+        else:
+            reach = data[side]
+            side_size = 9 if mono else 17
+        if reach > available:
+            return (index, reach, available)
+        available = min(511, available + length - (side - at) - side_size)
+        at += length
+        index += 1
+    return None
+
+
 # --- the movies ------------------------------------------------------------------
 SWF_FIELDS = {
     # our dump's field -> (swf-parser field, how their value reads in ours)
@@ -194,6 +223,14 @@ for source, kind, movie, plain in movies:
             elif frames * per_frame != count or mine.get("SampleCount") != count:
                 fail("%s: block %d states %d samples (dump %s), its %d frames carry %d" %
                      (name, index, count, mine.get("SampleCount"), frames, frames * per_frame))
+    if mp3:
+        stream = b"".join(base64.b64decode(b["data"]["base64"])[4:] for b in blocks)
+        for tag in theirs["tags"]:
+            if tag["typeName"] == "DefineSound":
+                stream = base64.b64decode(tag["data"]["base64"])[2:]  # after the seek samples
+        under = reservoir_underflow(stream)
+        if under:
+            fail("%s: MP3 frame %d reaches %d bytes back into a bit reservoir of %d" % ((name,) + under))
     if kind == "stream" and len(blocks) != ours["FrameCount"]:
         fail("%s: %d blocks in %d frames" % (name, len(blocks), ours["FrameCount"]))
 

@@ -1,6 +1,7 @@
 // Plays sound movies in the Ruffle player (Debian's Chromium, headless) with
-// Ruffle's log at "info" and fails on any error or warning it logs, or when
-// a movie does not load.
+// Ruffle's log at "info" and fails on any error or warning it logs (but for
+// those that only say the player ran late, see browser.mjs), or when a movie
+// does not load.
 //
 // usage: node check_sound_play.mjs MOVIE.swf...
 import { basename } from "node:path";
@@ -26,7 +27,8 @@ try {
       failures++;
       console.error(`FAIL ${name}:\n  ${log.problems.join("\n  ")}`);
     } else {
-      console.log(`${name}: played, ${log.lines} log lines, no error`);
+      const late = log.late.length ? ` (${log.late.length} warnings of a player running late)` : "";
+      console.log(`${name}: played, ${log.lines} log lines, no error${late}`);
     }
     await page.close();
   }

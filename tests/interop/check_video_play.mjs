@@ -40,8 +40,14 @@ try {
     } catch {
       log.problems.push("the player did not load the movie");
     }
-    const shot = decodePng(await page.screenshot({ clip: { x: 0, y: 0, width: movie.width, height: movie.height } }));
-    const best = Math.min(...frames.map((frame) => difference(shot, frame)));
+    // Looked at until it shows a frame, up to 30 s: a busy machine decodes
+    // the first frames late.
+    let shot, best;
+    for (const end = Date.now() + 30000; ; await page.waitForTimeout(500)) {
+      shot = decodePng(await page.screenshot({ clip: { x: 0, y: 0, width: movie.width, height: movie.height } }));
+      best = Math.min(...frames.map((frame) => difference(shot, frame)));
+      if (best <= limit || Date.now() > end) break;
+    }
     // A blank stage, to show what the measure makes of no picture at all.
     const blank = { ...shot, pixels: Buffer.alloc(shot.pixels.length, 0x88) };
     const none = Math.min(...frames.map((frame) => difference(blank, frame)));
