@@ -6,9 +6,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <stdexcept>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>

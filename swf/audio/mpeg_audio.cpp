@@ -255,6 +255,16 @@ double TMPEGaudio::Duration() const {
     return static_cast<double>(audio * 8) / bitRate / 1000.0;
 }
 
+bool SameMPEGStream(const TFrameData& a, const TFrameData& b) {
+    return a.VersionID == b.VersionID && a.LayerID == b.LayerID && a.SampleRateID == b.SampleRateID &&
+           (a.ModeID == 3) == (b.ModeID == 3);
+}
+
+std::string MPEGStreamName(const TFrameData& frame) {
+    return std::string(VersionNames[frame.VersionID]) + " " + LayerNames[frame.LayerID] + ", " +
+           std::to_string(TMPEGaudio::TableSampleRate(frame)) + " Hz " + (frame.ModeID == 3 ? "mono" : "stereo");
+}
+
 namespace {
 
 // Reads the stream forward through a buffer, so a walk over thousands of
@@ -291,11 +301,6 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
-bool SameStream(const TFrameData& a, const TFrameData& b) {
-    return a.VersionID == b.VersionID && a.LayerID == b.LayerID && a.SampleRateID == b.SampleRateID &&
-           (a.ModeID == 3) == (b.ModeID == 3);
-}
-
 bool IsHeaderFrame(const uint8_t* frame, size_t length, const TFrameData& header) {
     const auto tagAt = [&](size_t at, const char* tag) {
         return at + 4 <= length && std::memcmp(frame + at, tag, 4) == 0;
@@ -315,16 +320,11 @@ std::optional<TFrameData> ConfirmedFrame(ForwardReader& reader, uint64_t positio
         TFrameData frame;
         TMPEGaudio::DecodeHeader(bytes, frame);
         const uint16_t length = TMPEGaudio::FrameLength(frame);
-        if (length < 4 || position + length > to || (i > 0 && !SameStream(frame, first))) return std::nullopt;
+        if (length < 4 || position + length > to || (i > 0 && !SameMPEGStream(frame, first))) return std::nullopt;
         if (i == 0) first = frame;
         position += length;
     }
     return first;
-}
-
-std::string StreamName(const TFrameData& frame) {
-    return std::string(VersionNames[frame.VersionID]) + " " + LayerNames[frame.LayerID] + ", " +
-           std::to_string(TMPEGaudio::TableSampleRate(frame)) + " Hz " + (frame.ModeID == 3 ? "mono" : "stereo");
 }
 
 // Why the walk that stopped at `stop` leaves audio behind: more frames
@@ -340,11 +340,11 @@ std::string AudioLeftBehind(ForwardReader& reader, uint64_t stop, uint64_t to, c
         const auto resumed = ConfirmedFrame(reader, at, to, 2);
         if (!resumed) continue;
         const std::string where = "after frame " + std::to_string(frames) + " (byte " + std::to_string(stop) + ")";
-        if (SameStream(*resumed, first)) {
+        if (SameMPEGStream(*resumed, first)) {
             return std::to_string(at - stop) + " bytes that are no MPEG audio lie " + where +
                    ", and the audio goes on at byte " + std::to_string(at);
         }
-        return "the audio changes " + where + " from " + StreamName(first) + " to " + StreamName(*resumed) +
+        return "the audio changes " + where + " from " + MPEGStreamName(first) + " to " + MPEGStreamName(*resumed) +
                "; a sound keeps one rate and channel count";
     }
     return {};
@@ -380,7 +380,7 @@ TMPEGFrameList ListMPEGFrames(ByteStream& stream, uint64_t from, uint64_t to) {
         TFrameData frame;
         TMPEGaudio::DecodeHeader(bytes, frame);
         const uint16_t length = TMPEGaudio::FrameLength(frame);
-        if (length < 4 || !SameStream(frame, first) || position + length > to) break;
+        if (length < 4 || !SameMPEGStream(frame, first) || position + length > to) break;
         if (atFirst) {
             atFirst = false;
             const uint8_t* whole = reader.At(position, length);

@@ -251,17 +251,12 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
                     if (AudioFrames.empty()) {
                         FirstMP3Header = BigEndian(h, 4);
                         firstFrame = frame;
-                    } else if (frame.VersionID != firstFrame.VersionID || frame.SampleRateID != firstFrame.SampleRateID ||
-                               (frame.ModeID == 3) != (firstFrame.ModeID == 3)) {
+                    } else if (!SameMPEGStream(frame, firstFrame)) {
                         // One stream head states the rate and channels of
                         // the whole sound.
                         Refuse(fileName, "the MP3 audio changes its sample rate or channels at offset " +
-                                             std::to_string(data + at) + " (from " +
-                                             std::to_string(TMPEGaudio::TableSampleRate(firstFrame)) + " Hz " +
-                                             (firstFrame.ModeID == 3 ? "mono" : "stereo") + " to " +
-                                             std::to_string(TMPEGaudio::TableSampleRate(frame)) + " Hz " +
-                                             (frame.ModeID == 3 ? "mono" : "stereo") +
-                                             "); a sound keeps one rate and channel count");
+                                             std::to_string(data + at) + " (from " + MPEGStreamName(firstFrame) +
+                                             " to " + MPEGStreamName(frame) + "); a sound keeps one rate and channel count");
                     }
                     AudioFrames.push_back({static_cast<uint32_t>(data + at), static_cast<uint16_t>(length)});
                     at += length;

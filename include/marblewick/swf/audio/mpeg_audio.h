@@ -89,6 +89,13 @@ public:
     TID3v2 ID3v2;
 };
 
+// Whether two frame headers belong to one stream: the same version, layer,
+// sample rate and channel count.
+bool SameMPEGStream(const TFrameData& a, const TFrameData& b);
+// The stream a header belongs to, for messages ("MPEG 1 Layer III, 44100 Hz
+// stereo").
+std::string MPEGStreamName(const TFrameData& frame);
+
 // The audio frames of MPEG audio data found by a walk over their headers.
 struct TMPEGFrameList {
     TFrameData First;                // the first audio frame's header
