@@ -6,6 +6,7 @@
 #include "app/build_command.h"
 #include "app/demo_command.h"
 #include "app/dump_command.h"
+#include "app/script_command.h"
 #include "app/example_command.h"
 #include "app/image_command.h"
 #include "app/probe_command.h"
@@ -28,6 +29,7 @@ constexpr const char* kHelp =
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
     "  image INPUT --output OUT   a movie that shows a PNG or JPEG picture\n"
     "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
+    "  script INPUT.as --output OUT   a movie whose frame script is compiled ActionScript\n"
     "  serve [--port N] ...       the demo as a web page with the Ruffle player\n"
     "  sound INPUT --output OUT   a movie that plays an MP3 or WAVE file\n"
     "  video INPUT --output OUT   a movie that plays an FLV file's video and sound\n"
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     if (command == "demo") return marblewick::RunDemo(args, std::cout, std::cerr);
     if (command == "dump") return marblewick::RunDump(args, std::cout, std::cerr);
     if (command == "example") return marblewick::RunExample(args, std::cout, std::cerr);
+    if (command == "script") return marblewick::RunScript(args, std::cout, std::cerr);
     if (command == "serve") {
         // The web server is a program of its own beside this one, so that
         // the other commands do not load its libraries.

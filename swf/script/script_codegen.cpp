@@ -1,0 +1,1245 @@
+#include "swf/script/script_codegen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include <marblewick/swf/actions/block_actions.h>
+#include <marblewick/swf/actions/branch_actions.h>
+#include <marblewick/swf/actions/navigation_actions.h>
+#include <marblewick/swf/actions/offset_marker.h>
+#include <marblewick/swf/actions/push_action.h>
+#include <marblewick/swf/actions/simple_actions.h>
+
+namespace marblewick::script {
+namespace {
+
+// Stops generating at a construct with an error; the problem is recorded.
+struct Abandon {};
+
+// The register every piece of generated code may use for a moment: its
+// value never outlives the few actions that store and read it.
+constexpr uint8_t kScratch = 0;
+
+// One flat list of actions with labels: a branch or block refers to a label,
+// which becomes an offset marker where it is placed.
+class Emitter {
+public:
+    int NewLabel() {
+        labelAt_.push_back(-1);
+        return static_cast<int>(labelAt_.size() - 1);
+    }
+    void Place(int label) {
+        labelAt_[static_cast<size_t>(label)] = static_cast<int64_t>(actions_.size());
+        lastLabelAt_ = actions_.size();
+    }
+
+    template <typename A, typename... Args>
+    A& Emit(Args&&... args) {
+        auto action = std::make_unique<A>(std::forward<Args>(args)...);
+        A& ref = *action;
+        actions_.push_back(std::move(action));
+        return ref;
+    }
+
+    // A marker field of the last action emitted that lands on label.
+    void Refer(TSWFMarkerRef& ref, int label) { refs_.push_back({&ref, label, actions_.size() - 1}); }
+
+    void Jump(int label) { Refer(Emit<TSWFActionJump>().Marker, label); }
+    void If(int label) { Refer(Emit<TSWFActionIf>().Marker, label); }
+
+    // Pushes a value, into the Push before it when nothing lands between.
+    void Push(const TPushValue& value, std::optional<uint8_t> type = std::nullopt) {
+        TSWFActionPush* push = nullptr;
+        if (!actions_.empty() && lastLabelAt_ != actions_.size()) {
+            push = dynamic_cast<TSWFActionPush*>(actions_.back().get());
+        }
+        if (!push) push = &Emit<TSWFActionPush>();
+        if (type) {
+            push->AddValue(value, *type);
+        } else {
+            push->AddValue(value);
+        }
+    }
+    void PushRegister(uint8_t reg) { Push(int64_t{reg}, pushRegister); }
+
+    // The list: a constant pool first (of the texts pushed more than once),
+    // then the actions with their markers.
+    TSWFActionList Finish(uint8_t version) {
+        if (version >= 5) Pool();
+        TSWFActionList list = std::move(actions_);
+        std::stable_sort(refs_.begin(), refs_.end(), [this](const Ref& a, const Ref& b) {
+            return labelAt_[static_cast<size_t>(a.label)] > labelAt_[static_cast<size_t>(b.label)];
+        });
+        for (const Ref& r : refs_) {
+            const int64_t at = labelAt_[static_cast<size_t>(r.label)];
+            const bool backward = at <= static_cast<int64_t>(r.from);
+            InsertMarker(list, static_cast<size_t>(at), *r.ref, backward);
+        }
+        return list;
+    }
+
+private:
+    struct Ref {
+        TSWFMarkerRef* ref;
+        int label;
+        size_t from;
+    };
+
+    void Pool() {
+        std::map<std::string, size_t> uses;
+        for (const auto& action : actions_) {
+            if (auto* push = dynamic_cast<TSWFActionPush*>(action.get())) {
+                for (const auto& value : push->Values) {
+                    if (value.ValueType == pushString) ++uses[std::get<std::string>(value.Value)];
+                }
+            }
+        }
+        // Texts pushed more than once, the most used first, as far as the
+        // pool's 16-bit sizes go: a text pushed once is shorter in place.
+        std::vector<std::pair<size_t, std::string>> ranked;
+        for (auto& [text, count] : uses) {
+            if (count > 1) ranked.emplace_back(count, text);
+        }
+        if (ranked.empty()) return;
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::map<std::string, size_t> index;
+        auto pool = std::make_unique<TSWFActionConstantPool>();
+        size_t bytes = 2;
+        for (const auto& [count, text] : ranked) {
+            if (pool->Constants.size() == 65535 || bytes + text.size() + 1 > 60000) break;
+            bytes += text.size() + 1;
+            index[text] = pool->Constants.size();
+            pool->Constants.push_back(text);
+        }
+        for (auto& action : actions_) {
+            auto* push = dynamic_cast<TSWFActionPush*>(action.get());
+            if (!push) continue;
+            std::vector<TPushValueInfo> values = std::move(push->Values);
+            push->Values.clear();
+            for (auto& value : values) {
+                const auto found = value.ValueType == pushString ? index.find(std::get<std::string>(value.Value)) : index.end();
+                if (found == index.end()) {
+                    push->Values.push_back(std::move(value));
+                } else {
+                    push->AddValue(static_cast<int64_t>(found->second), found->second < 256 ? pushConstant8 : pushConstant16);
+                }
+            }
+        }
+        actions_.insert(actions_.begin(), std::move(pool));
+        for (auto& at : labelAt_) ++at;
+        for (auto& r : refs_) ++r.from;
+    }
+
+    TSWFActionList actions_;
+    std::vector<int64_t> labelAt_;
+    std::vector<Ref> refs_;
+    size_t lastLabelAt_ = SIZE_MAX;
+};
+
+// What a function (or the program) knows of its names.
+struct Scope {
+    bool IsFunction = false;
+    bool Registers = false;             // locals live in registers (DefineFunction2)
+    std::map<std::string, uint8_t> Reg;  // by name (lower case below version 7)
+    std::set<std::string> Locals;       // declared with var or as parameters
+};
+
+struct Loop {
+    int Break = -1;
+    int Continue = -1;  // -1: a switch, which 'continue' passes through
+    bool ForIn = false; // break leaves enumerated names on the stack to drop
+};
+
+// The names a tree refers to, for the analysis of a function.
+struct Uses {
+    std::set<std::string> Names;  // read or written
+    bool This = false, Arguments = false, Super = false, Root = false, Parent = false, Global = false;
+    bool WithOrEval = false;
+};
+
+class Generator {
+public:
+    Generator(uint8_t version, std::vector<CompileProblem>& problems) : version_(version), problems_(problems) {}
+
+    TSWFActionList Run(const Program& program) {
+        scopes_.push_back(Scope{});
+        Body(program.Body);
+        // A statement given up halfway leaves labels unplaced: no list.
+        if (!problems_.empty()) return {};
+        return out_.Finish(version_);
+    }
+
+private:
+    // --- problems -------------------------------------------------------------------
+    template <typename Node>
+    [[noreturn]] void Fail(const Node& at, const std::string& message) {
+        problems_.push_back({at.Line, at.Column, message});
+        throw Abandon{};
+    }
+    template <typename Node>
+    void Need(const Node& at, uint8_t version, const std::string& what) {
+        if (version_ < version) {
+            Fail(at, what + " needs SWF version " + std::to_string(version) + "; this movie is version " +
+                         std::to_string(version_));
+        }
+    }
+
+    std::string Key(const std::string& name) const {
+        if (version_ >= 7) return name;
+        std::string key = name;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    }
+    bool Named(const std::string& name, const char* builtin) const { return Key(name) == Key(builtin); }
+
+    Scope& Current() { return scopes_.back(); }
+    std::optional<uint8_t> RegisterOf(const std::string& name) {
+        const auto found = Current().Reg.find(Key(name));
+        if (found == Current().Reg.end()) return std::nullopt;
+        return found->second;
+    }
+
+    // --- statements -----------------------------------------------------------------
+    void Body(const std::vector<std::unique_ptr<Stmt>>& body) {
+        // Function declarations first: a function can be called before its
+        // declaration.
+        for (const auto& s : body) Hoist(*s);
+        for (const auto& s : body) {
+            if (problems_.size() >= kMaxCompileProblems) return;
+            try {
+                Statement(*s);
+            } catch (const Abandon&) {
+            }
+        }
+    }
+
+    void Hoist(const Stmt& s) {
+        if (s.Kind == StmtKind::FunctionDecl) {
+            try {
+                DefineFunction(*s.Fn, false);
+            } catch (const Abandon&) {
+            }
+        }
+    }
+
+    void Statements(const std::vector<std::unique_ptr<Stmt>>& body) {
+        for (const auto& s : body) Hoist(*s);
+        for (const auto& s : body) Statement(*s);
+    }
+
+    void Statement(const Stmt& s) {
+        switch (s.Kind) {
+            case StmtKind::Empty:
+            case StmtKind::FunctionDecl:  // hoisted
+                return;
+            case StmtKind::Expression:
+                Effect(*s.A);
+                return;
+            case StmtKind::Var:
+                for (const auto& [name, value] : s.Vars) Var(s, name, value.get());
+                return;
+            case StmtKind::Block:
+                Statements(s.Body);
+                return;
+            case StmtKind::If: {
+                const int otherwise = out_.NewLabel(), end = out_.NewLabel();
+                Condition(*s.A, false, otherwise);
+                Statement(*s.Then);
+                if (s.Else) {
+                    out_.Jump(end);
+                    out_.Place(otherwise);
+                    Statement(*s.Else);
+                    out_.Place(end);
+                } else {
+                    out_.Place(otherwise);
+                }
+                return;
+            }
+            case StmtKind::While: {
+                const int top = out_.NewLabel(), end = out_.NewLabel();
+                out_.Place(top);
+                Condition(*s.A, false, end);
+                LoopBody(*s.Then, {end, top, false});
+                out_.Jump(top);
+                out_.Place(end);
+                return;
+            }
+            case StmtKind::DoWhile: {
+                const int top = out_.NewLabel(), next = out_.NewLabel(), end = out_.NewLabel();
+                out_.Place(top);
+                LoopBody(*s.Then, {end, next, false});
+                out_.Place(next);
+                Condition(*s.A, true, top);
+                out_.Place(end);
+                return;
+            }
+            case StmtKind::For: {
+                if (s.Init) Statement(*s.Init);
+                const int top = out_.NewLabel(), next = out_.NewLabel(), end = out_.NewLabel();
+                out_.Place(top);
+                if (s.A) Condition(*s.A, false, end);
+                LoopBody(*s.Then, {end, next, false});
+                out_.Place(next);
+                if (s.C) Effect(*s.C);
+                out_.Jump(top);
+                out_.Place(end);
+                return;
+            }
+            case StmtKind::ForIn:
+                ForIn(s);
+                return;
+            case StmtKind::Break:
+            case StmtKind::Continue:
+                BreakOrContinue(s);
+                return;
+            case StmtKind::Return:
+                if (!Current().IsFunction) Fail(s, "'return' outside a function");
+                if (s.A) {
+                    Value(*s.A);
+                } else {
+                    out_.Push(std::monostate{});
+                }
+                out_.Emit<TSWFActionReturn>();
+                return;
+            case StmtKind::Switch:
+                Switch(s);
+                return;
+            case StmtKind::Throw:
+                Need(s, 7, "'throw'");
+                Value(*s.A);
+                out_.Emit<TSWFActionThrow>();
+                return;
+            case StmtKind::Try:
+                Try(s);
+                return;
+            case StmtKind::With: {
+                Value(*s.A);
+                const int end = out_.NewLabel();
+                auto& with = out_.Emit<TSWFActionWith>();
+                out_.Refer(with.Marker, end);
+                Statement(*s.Then);
+                out_.Place(end);
+                return;
+            }
+            case StmtKind::TellTarget:
+                if (s.A->Kind == ExprKind::Text) {
+                    out_.Emit<TSWFActionSetTarget>(s.A->Text);
+                } else {
+                    Value(*s.A);
+                    out_.Emit<TSWFActionSetTarget2>();
+                }
+                Statement(*s.Then);
+                out_.Emit<TSWFActionSetTarget>(std::string());
+                return;
+            case StmtKind::IfFrameLoaded:
+                Fail(s, "'ifFrameLoaded' is not compiled yet; test _framesloaded instead");
+        }
+    }
+
+    void LoopBody(const Stmt& body, Loop loop) {
+        loops_.push_back(loop);
+        try {
+            Statement(body);
+        } catch (...) {
+            loops_.pop_back();
+            throw;
+        }
+        loops_.pop_back();
+    }
+
+    void BreakOrContinue(const Stmt& s) {
+        const bool isBreak = s.Kind == StmtKind::Break;
+        for (auto loop = loops_.rbegin(); loop != loops_.rend(); ++loop) {
+            if (isBreak) {
+                out_.Jump(loop->Break);
+                return;
+            }
+            if (loop->Continue >= 0) {
+                // Leaving a for ... in for an outer loop's next round drops
+                // the names it has not handed out.
+                for (auto inner = loops_.rbegin(); inner != loop; ++inner) {
+                    if (inner->ForIn) DropEnumeration();
+                }
+                out_.Jump(loop->Continue);
+                return;
+            }
+        }
+        Fail(s, isBreak ? "'break' outside a loop or switch" : "'continue' outside a loop");
+    }
+
+    // Pops names an enumeration left on the stack, up to its end mark.
+    void DropEnumeration() {
+        const int again = out_.NewLabel();
+        out_.Place(again);
+        out_.Push(TPushNull{});
+        out_.Emit<TSWFActionEquals2>();
+        out_.Emit<TSWFActionNot>();
+        out_.If(again);
+    }
+
+    void ForIn(const Stmt& s) {
+        if (version_ >= 6) {
+            Value(*s.A);
+            out_.Emit<TSWFActionEnumerate2>();
+        } else if (s.A->Kind == ExprKind::Name) {
+            out_.Push(s.A->Text);
+            out_.Emit<TSWFActionEnumerate>();
+        } else {
+            Need(*s.A, 6, "'for ... in' over an expression that is not a name");
+        }
+        const int top = out_.NewLabel(), end = out_.NewLabel(), drop = out_.NewLabel();
+        out_.Place(top);
+        out_.Emit<TSWFActionStoreRegister>(kScratch);
+        out_.Push(TPushNull{});
+        out_.Emit<TSWFActionEquals2>();
+        out_.If(end);
+        // The name taken from the register into the variable.
+        if (!s.Name.empty()) {
+            if (s.DeclaresVar && Current().IsFunction) Declare(s.Name);
+            AssignFrom(s, s.Name, [this] { out_.PushRegister(kScratch); }, s.DeclaresVar);
+        } else {
+            AssignTarget(*s.Target, [this] { out_.PushRegister(kScratch); }, false);
+        }
+        LoopBody(*s.Then, {drop, top, true});
+        out_.Jump(top);
+        out_.Place(drop);
+        DropEnumeration();
+        out_.Place(end);
+    }
+
+    void Switch(const Stmt& s) {
+        Value(*s.A);
+        const int end = out_.NewLabel();
+        std::vector<int> entry, body;
+        int otherwise = -1;
+        for (size_t i = 0; i < s.Cases.size(); ++i) {
+            entry.push_back(out_.NewLabel());
+            body.push_back(out_.NewLabel());
+            const SwitchCase& c = s.Cases[i];
+            if (!c.Test) {
+                otherwise = entry.back();
+                continue;
+            }
+            out_.Emit<TSWFActionPushDuplicate>();
+            Value(*c.Test);
+            if (version_ >= 6) {
+                out_.Emit<TSWFActionStrictEquals>();
+            } else {
+                out_.Emit<TSWFActionEquals2>();
+            }
+            out_.If(entry.back());
+        }
+        if (otherwise >= 0) {
+            out_.Jump(otherwise);
+        } else {
+            out_.Emit<TSWFActionPop>();
+            out_.Jump(end);
+        }
+        loops_.push_back({end, -1, false});
+        try {
+            for (size_t i = 0; i < s.Cases.size(); ++i) {
+                // A case entered from its test drops the value; one entered
+                // by falling through from the case before does not.
+                if (i > 0) out_.Jump(body[i]);
+                out_.Place(entry[i]);
+                out_.Emit<TSWFActionPop>();
+                out_.Place(body[i]);
+                Statements(s.Cases[i].Body);
+            }
+        } catch (...) {
+            loops_.pop_back();
+            throw;
+        }
+        loops_.pop_back();
+        out_.Place(end);
+    }
+
+    void Try(const Stmt& s) {
+        Need(s, 7, "'try'");
+        auto& action = out_.Emit<TSWFActionTry>();
+        const int afterTry = out_.NewLabel(), afterCatch = out_.NewLabel(), afterFinally = out_.NewLabel();
+        out_.Refer(action.TryMarker, afterTry);
+        action.CatchBlock = s.Else != nullptr;
+        action.FinallyBlock = s.Finally != nullptr;
+        action.CatchName = s.Name;
+        if (action.CatchBlock) out_.Refer(action.CatchMarker, afterCatch);
+        if (action.FinallyBlock) out_.Refer(action.FinallyMarker, afterFinally);
+        Statement(*s.Then);
+        out_.Place(afterTry);
+        if (s.Else) Statement(*s.Else);
+        out_.Place(afterCatch);
+        if (s.Finally) Statement(*s.Finally);
+        out_.Place(afterFinally);
+    }
+
+    void Declare(const std::string& name) { Current().Locals.insert(Key(name)); }
+
+    void Var(const Stmt& at, const std::string& name, const Expr* value) {
+        if (const auto reg = RegisterOf(name)) {
+            if (!value) return;
+            Value(*value);
+            out_.Emit<TSWFActionStoreRegister>(*reg);
+            out_.Emit<TSWFActionPop>();
+            return;
+        }
+        out_.Push(name);
+        if (value) {
+            Value(*value);
+            out_.Emit<TSWFActionDefineLocal>();
+        } else {
+            out_.Emit<TSWFActionDefineLocal2>();
+        }
+        (void)at;
+    }
+
+    // --- functions ----------------------------------------------------------------
+    using ExprVisit = std::function<void(const Expr&)>;
+    using StmtVisit = std::function<void(const Stmt&)>;
+    using FunctionVisit = std::function<void(const Function&)>;
+
+    // Visits the statements and expressions of a tree; a function nested in
+    // it goes to `function` instead of being entered.
+    static void Visit(const Expr& e, const ExprVisit& expr, const FunctionVisit& function) {
+        if (e.Kind == ExprKind::FunctionExpr) return function(*e.Fn);
+        expr(e);
+        for (const auto& item : e.Items) Visit(*item, expr, function);
+    }
+    static void Visit(const Stmt& s, const StmtVisit& stmt, const ExprVisit& expr, const FunctionVisit& function) {
+        if (s.Kind == StmtKind::FunctionDecl) return function(*s.Fn);
+        stmt(s);
+        for (const auto* e : {s.A.get(), s.C.get(), s.Target.get()}) {
+            if (e) Visit(*e, expr, function);
+        }
+        for (const auto& [name, value] : s.Vars) {
+            if (value) Visit(*value, expr, function);
+        }
+        for (const auto* child : {s.Init.get(), s.Then.get(), s.Else.get(), s.Finally.get()}) {
+            if (child) Visit(*child, stmt, expr, function);
+        }
+        for (const auto& b : s.Body) Visit(*b, stmt, expr, function);
+        for (const auto& c : s.Cases) {
+            if (c.Test) Visit(*c.Test, expr, function);
+            for (const auto& b : c.Body) Visit(*b, stmt, expr, function);
+        }
+    }
+
+    // Every name a function's tree refers to, its nested functions' included.
+    void AllNames(const Function& fn, std::set<std::string>& names) const {
+        const FunctionVisit nested = [&](const Function& inner) { AllNames(inner, names); };
+        for (const auto& s : fn.Body) {
+            Visit(
+                *s, [](const Stmt&) {},
+                [&](const Expr& e) {
+                    if (e.Kind == ExprKind::Name) names.insert(Key(e.Text));
+                },
+                nested);
+        }
+        for (const auto& p : fn.Params) names.insert(Key(p));
+    }
+
+    // What the function's own code (not its nested functions') uses, and
+    // the names its nested functions refer to.
+    Uses Analyse(const Function& fn) const {
+        Uses uses;
+        const FunctionVisit nested = [&](const Function& inner) { AllNames(inner, uses.Names); };
+        for (const auto& s : fn.Body) {
+            Visit(
+                *s,
+                [&](const Stmt& st) {
+                    if (st.Kind == StmtKind::With) uses.WithOrEval = true;
+                },
+                [&](const Expr& e) {
+                    if (e.Kind == ExprKind::This) uses.This = true;
+                    if (e.Kind == ExprKind::Name) {
+                        const std::string key = Key(e.Text);
+                        uses.Arguments |= key == Key("arguments");
+                        uses.Super |= key == Key("super");
+                        uses.Root |= key == Key("_root");
+                        uses.Parent |= key == Key("_parent");
+                        uses.Global |= key == Key("_global");
+                    }
+                    if (e.Kind == ExprKind::Call && e.Items[0]->Kind == ExprKind::Name && Named(e.Items[0]->Text, "eval")) {
+                        uses.WithOrEval = true;
+                    }
+                },
+                nested);
+        }
+        return uses;
+    }
+
+    static void Declared(const Stmt& s, std::vector<std::string>& names);
+
+    // Defines the function: its record, then its body, up to its marker.
+    // A declaration (named) defines a variable; an expression leaves the
+    // function on the stack.
+    void DefineFunction(const Function& fn, bool expression) {
+        const int end = out_.NewLabel();
+        Scope scope;
+        scope.IsFunction = true;
+        for (const auto& p : fn.Params) scope.Locals.insert(Key(p));
+        std::vector<std::string> vars;
+        for (const auto& s : fn.Body) Declared(*s, vars);
+        for (const auto& v : vars) scope.Locals.insert(Key(v));
+        const std::string name = expression ? std::string() : fn.Name;
+        if (version_ >= 7) {
+            const Uses own = Analyse(fn);
+            auto& define = out_.Emit<TSWFActionDefineFunction2>();
+            define.FunctionName = name;
+            uint8_t next = 1;
+            const auto preload = [&](bool used, bool& flag, bool& suppress, const char* key) {
+                if (used) {
+                    flag = true;
+                    scope.Reg[key] = next++;
+                } else {
+                    suppress = true;
+                }
+            };
+            bool none = false;
+            preload(own.This, define.PreloadThis, define.SuppressThis, "this");
+            preload(own.Arguments, define.PreloadArguments, define.SuppressArguments, "arguments");
+            preload(own.Super, define.PreloadSuper, define.SuppressSuper, "super");
+            preload(own.Root, define.PreloadRoot, none, "_root");
+            preload(own.Parent, define.PreloadParent, none, "_parent");
+            preload(own.Global, define.PreloadGlobal, none, "_global");
+            // A local that a nested function reads stays a variable, as does
+            // every local of a function that uses with or eval.
+            scope.Registers = !own.WithOrEval;
+            const auto inRegister = [&](const std::string& n) {
+                return scope.Registers && !own.Names.count(Key(n)) && next < 255 && !scope.Reg.count(Key(n));
+            };
+            for (const auto& p : fn.Params) {
+                if (inRegister(p)) {
+                    scope.Reg[Key(p)] = next;
+                    define.AddParameter(p, next++);
+                } else {
+                    define.AddParameter(p, 0);
+                }
+            }
+            for (const auto& v : vars) {
+                if (inRegister(v)) scope.Reg[Key(v)] = next++;
+            }
+            define.RegisterCount = next;
+            out_.Refer(define.Marker, end);
+        } else {
+            auto& define = out_.Emit<TSWFActionDefineFunction>();
+            define.FunctionName = name;
+            define.Params = fn.Params;
+            out_.Refer(define.Marker, end);
+        }
+        scopes_.push_back(std::move(scope));
+        auto loops = std::move(loops_);
+        loops_.clear();
+        try {
+            Body(fn.Body);
+        } catch (...) {
+            scopes_.pop_back();
+            loops_ = std::move(loops);
+            throw;
+        }
+        scopes_.pop_back();
+        loops_ = std::move(loops);
+        out_.Place(end);
+    }
+
+    // --- expressions ----------------------------------------------------------------
+    // Branches to label when the expression's value is (or, with
+    // whenTrue false, is not) true.
+    void Condition(const Expr& e, bool whenTrue, int label) {
+        if (e.Kind == ExprKind::Unary && e.Text == "!") return Condition(*e.Items[0], !whenTrue, label);
+        Value(e);
+        if (!whenTrue) out_.Emit<TSWFActionNot>();
+        out_.If(label);
+    }
+
+    // Evaluates for effect only.
+    void Effect(const Expr& e) {
+        switch (e.Kind) {
+            case ExprKind::Assign:
+                Assign(e, false);
+                return;
+            case ExprKind::Update:
+                Update(e, false);
+                return;
+            case ExprKind::Call:
+                if (Call(e, false)) return;
+                out_.Emit<TSWFActionPop>();
+                return;
+            case ExprKind::Sequence:
+                for (const auto& item : e.Items) Effect(*item);
+                return;
+            default:
+                Value(e);
+                out_.Emit<TSWFActionPop>();
+        }
+    }
+
+    void Number(double n) {
+        if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) <= 2147483647.0 && !(n == 0 && std::signbit(n))) {
+            out_.Push(static_cast<int64_t>(n));
+        } else {
+            out_.Push(n);
+        }
+    }
+
+    // Evaluates to one value on the stack.
+    void Value(const Expr& e) {
+        switch (e.Kind) {
+            case ExprKind::Number:
+                Number(e.Number);
+                return;
+            case ExprKind::Text:
+                out_.Push(e.Text);
+                return;
+            case ExprKind::Boolean:
+                out_.Push(e.Number != 0);
+                return;
+            case ExprKind::Null:
+                out_.Push(TPushNull{});
+                return;
+            case ExprKind::Undefined:
+                out_.Push(std::monostate{});
+                return;
+            case ExprKind::This:
+                ReadName(e, "this");
+                return;
+            case ExprKind::Name:
+                ReadName(e, e.Text);
+                return;
+            case ExprKind::Array:
+                for (auto item = e.Items.rbegin(); item != e.Items.rend(); ++item) Value(**item);
+                Number(static_cast<double>(e.Items.size()));
+                out_.Emit<TSWFActionInitArray>();
+                return;
+            case ExprKind::Object:
+                for (size_t i = 0; i < e.Items.size(); ++i) {
+                    out_.Push(e.Keys[i]);
+                    Value(*e.Items[i]);
+                }
+                Number(static_cast<double>(e.Items.size()));
+                out_.Emit<TSWFActionInitObject>();
+                return;
+            case ExprKind::FunctionExpr:
+                DefineFunction(*e.Fn, true);
+                return;
+            case ExprKind::Unary:
+                Unary(e);
+                return;
+            case ExprKind::Binary:
+                Binary(e);
+                return;
+            case ExprKind::Logical: {
+                const int end = out_.NewLabel();
+                Value(*e.Items[0]);
+                out_.Emit<TSWFActionPushDuplicate>();
+                if (e.Text == "&&") out_.Emit<TSWFActionNot>();
+                out_.If(end);
+                out_.Emit<TSWFActionPop>();
+                Value(*e.Items[1]);
+                out_.Place(end);
+                return;
+            }
+            case ExprKind::Assign:
+                Assign(e, true);
+                return;
+            case ExprKind::Update:
+                Update(e, true);
+                return;
+            case ExprKind::Conditional: {
+                const int otherwise = out_.NewLabel(), end = out_.NewLabel();
+                Condition(*e.Items[0], false, otherwise);
+                Value(*e.Items[1]);
+                out_.Jump(end);
+                out_.Place(otherwise);
+                Value(*e.Items[2]);
+                out_.Place(end);
+                return;
+            }
+            case ExprKind::Call:
+                if (Call(e, true)) out_.Push(std::monostate{});
+                return;
+            case ExprKind::New:
+                New(e);
+                return;
+            case ExprKind::Member:
+                Value(*e.Items[0]);
+                out_.Push(e.Text);
+                out_.Emit<TSWFActionGetMember>();
+                return;
+            case ExprKind::Index:
+                Value(*e.Items[0]);
+                Value(*e.Items[1]);
+                out_.Emit<TSWFActionGetMember>();
+                return;
+            case ExprKind::Sequence:
+                for (size_t i = 0; i + 1 < e.Items.size(); ++i) Effect(*e.Items[i]);
+                Value(*e.Items.back());
+                return;
+        }
+    }
+
+    void ReadName(const Expr& at, const std::string& name) {
+        if (const auto reg = RegisterOf(name)) {
+            out_.PushRegister(*reg);
+            return;
+        }
+        if (Named(name, "super") && !Current().IsFunction) Fail(at, "'super' outside a function");
+        out_.Push(name);
+        out_.Emit<TSWFActionGetVariable>();
+    }
+
+    void Unary(const Expr& e) {
+        const std::string& op = e.Text;
+        const Expr& x = *e.Items[0];
+        if (op == "delete") {
+            if (x.Kind == ExprKind::Name) {
+                out_.Push(x.Text);
+                out_.Emit<TSWFActionDelete2>();
+            } else {
+                Value(*x.Items[0]);
+                if (x.Kind == ExprKind::Member) {
+                    out_.Push(x.Text);
+                } else {
+                    Value(*x.Items[1]);
+                }
+                out_.Emit<TSWFActionDelete>();
+            }
+            return;
+        }
+        if (op == "-") {
+            if (x.Kind == ExprKind::Number) return Number(-x.Number);
+            out_.Push(int64_t{0});
+            Value(x);
+            out_.Emit<TSWFActionSubtract>();
+            return;
+        }
+        Value(x);
+        if (op == "!") {
+            out_.Emit<TSWFActionNot>();
+        } else if (op == "+") {
+            out_.Emit<TSWFActionToNumber>();
+        } else if (op == "~") {
+            out_.Push(4294967295.0);
+            out_.Emit<TSWFActionBitXor>();
+        } else if (op == "typeof") {
+            out_.Emit<TSWFActionTypeOf>();
+        } else if (op == "void") {
+            out_.Emit<TSWFActionPop>();
+            out_.Push(std::monostate{});
+        }
+    }
+
+    void Operator(const Expr& at, const std::string& op) {
+        if (op == "+") {
+            out_.Emit<TSWFActionAdd2>();
+        } else if (op == "-") {
+            out_.Emit<TSWFActionSubtract>();
+        } else if (op == "*") {
+            out_.Emit<TSWFActionMultiply>();
+        } else if (op == "/") {
+            out_.Emit<TSWFActionDivide>();
+        } else if (op == "%") {
+            out_.Emit<TSWFActionModulo>();
+        } else if (op == "&") {
+            out_.Emit<TSWFActionBitAnd>();
+        } else if (op == "|") {
+            out_.Emit<TSWFActionBitOr>();
+        } else if (op == "^") {
+            out_.Emit<TSWFActionBitXor>();
+        } else if (op == "<<") {
+            out_.Emit<TSWFActionBitLShift>();
+        } else if (op == ">>") {
+            out_.Emit<TSWFActionBitRShift>();
+        } else if (op == ">>>") {
+            out_.Emit<TSWFActionBitURShift>();
+        } else if (op == "==") {
+            out_.Emit<TSWFActionEquals2>();
+        } else if (op == "!=") {
+            out_.Emit<TSWFActionEquals2>();
+            out_.Emit<TSWFActionNot>();
+        } else if (op == "===" || op == "!==") {
+            Need(at, 6, "'" + op + "'");
+            out_.Emit<TSWFActionStrictEquals>();
+            if (op == "!==") out_.Emit<TSWFActionNot>();
+        } else if (op == "<") {
+            out_.Emit<TSWFActionLess2>();
+        } else if (op == ">=") {
+            out_.Emit<TSWFActionLess2>();
+            out_.Emit<TSWFActionNot>();
+        } else if (op == ">" || op == "<=") {
+            if (version_ >= 6) {
+                out_.Emit<TSWFActionGreater>();
+            } else {
+                out_.Emit<TSWFActionStackSwap>();
+                out_.Emit<TSWFActionLess2>();
+            }
+            if (op == "<=") out_.Emit<TSWFActionNot>();
+        } else if (op == "instanceof") {
+            Need(at, 6, "'instanceof'");
+            out_.Emit<TSWFActionInstanceOf>();
+        } else {
+            Fail(at, "the operator '" + op + "' has no action in this compiler yet");
+        }
+    }
+
+    void Binary(const Expr& e) {
+        if (e.Text == "in") Fail(e, "'in' outside 'for ... in' is not compiled yet");
+        Value(*e.Items[0]);
+        Value(*e.Items[1]);
+        Operator(e, e.Text);
+    }
+
+    // Stores the value that push() puts on the stack into the variable.
+    void AssignFrom(const Stmt& at, const std::string& name, const std::function<void()>& push, bool declare) {
+        if (const auto reg = RegisterOf(name)) {
+            push();
+            out_.Emit<TSWFActionStoreRegister>(*reg);
+            out_.Emit<TSWFActionPop>();
+            return;
+        }
+        out_.Push(name);
+        push();
+        if (declare && Current().IsFunction) {
+            out_.Emit<TSWFActionDefineLocal>();
+        } else {
+            out_.Emit<TSWFActionSetVariable>();
+        }
+        (void)at;
+    }
+
+    // Stores the value that push() puts on the stack into a member or
+    // variable target.
+    void AssignTarget(const Expr& target, const std::function<void()>& push, bool keep) {
+        if (target.Kind == ExprKind::Name) {
+            if (const auto reg = RegisterOf(target.Text)) {
+                push();
+                out_.Emit<TSWFActionStoreRegister>(*reg);
+                if (!keep) out_.Emit<TSWFActionPop>();
+                return;
+            }
+            if (keep) {
+                // [v] -> [v v] -> [v v name] -> [v name v]
+                push();
+                out_.Emit<TSWFActionPushDuplicate>();
+                out_.Push(target.Text);
+                out_.Emit<TSWFActionStackSwap>();
+            } else {
+                out_.Push(target.Text);
+                push();
+            }
+            out_.Emit<TSWFActionSetVariable>();
+            return;
+        }
+        Value(*target.Items[0]);
+        if (target.Kind == ExprKind::Member) {
+            out_.Push(target.Text);
+        } else {
+            Value(*target.Items[1]);
+        }
+        push();
+        if (keep) out_.Emit<TSWFActionStoreRegister>(kScratch);
+        out_.Emit<TSWFActionSetMember>();
+        if (keep) out_.PushRegister(kScratch);
+    }
+
+    void Assign(const Expr& e, bool keep) {
+        const Expr& target = *e.Items[0];
+        const Expr& value = *e.Items[1];
+        if (e.Text == "=") {
+            AssignTarget(target, [&] { Value(value); }, keep);
+            return;
+        }
+        const std::string op = e.Text.substr(0, e.Text.size() - 1);
+        Modify(target, keep, false, [&] {
+            Value(value);
+            Operator(e, op);
+        });
+    }
+
+    void Update(const Expr& e, bool keep) {
+        const bool increment = e.Text == "++";
+        Modify(*e.Items[0], keep, !e.Prefix, [&] {
+            if (increment) {
+                out_.Emit<TSWFActionIncrement>();
+            } else {
+                out_.Emit<TSWFActionDecrement>();
+            }
+        });
+    }
+
+    // target = change(target): change() finds the old value on the stack
+    // and leaves the new one. With keep, the new value (or with old, the old
+    // one, as a number) is left on the stack.
+    void Modify(const Expr& target, bool keep, bool old, const std::function<void()>& change) {
+        if (target.Kind == ExprKind::Name) {
+            if (const auto reg = RegisterOf(target.Text)) {
+                out_.PushRegister(*reg);
+                if (keep && old) {
+                    out_.Emit<TSWFActionToNumber>();
+                    out_.Emit<TSWFActionPushDuplicate>();
+                }
+                change();
+                out_.Emit<TSWFActionStoreRegister>(*reg);
+                if (!keep || old) out_.Emit<TSWFActionPop>();
+                return;
+            }
+            if (keep && old) {
+                // [old] -> [old name] ... -> [old]
+                ReadName(target, target.Text);
+                out_.Emit<TSWFActionToNumber>();
+                out_.Emit<TSWFActionPushDuplicate>();
+                out_.Push(target.Text);
+                out_.Emit<TSWFActionStackSwap>();
+                change();
+                out_.Emit<TSWFActionSetVariable>();
+                return;
+            }
+            out_.Push(target.Text);
+            ReadName(target, target.Text);
+            change();
+            if (keep) {
+                out_.Emit<TSWFActionStoreRegister>(kScratch);
+                out_.Emit<TSWFActionSetVariable>();
+                out_.PushRegister(kScratch);
+            } else {
+                out_.Emit<TSWFActionSetVariable>();
+            }
+            return;
+        }
+        // [obj key] -> [obj key obj key] -> [obj key old]
+        Value(*target.Items[0]);
+        if (target.Kind == ExprKind::Member) {
+            out_.Push(target.Text);
+        } else {
+            Value(*target.Items[1]);
+        }
+        out_.Emit<TSWFActionStoreRegister>(kScratch);
+        out_.Emit<TSWFActionPop>();
+        out_.Emit<TSWFActionPushDuplicate>();
+        out_.PushRegister(kScratch);
+        out_.Emit<TSWFActionStackSwap>();
+        out_.PushRegister(kScratch);
+        out_.Emit<TSWFActionGetMember>();
+        if (keep && old) {
+            out_.Emit<TSWFActionToNumber>();
+            out_.Emit<TSWFActionStoreRegister>(kScratch);
+        }
+        change();
+        if (keep && !old) out_.Emit<TSWFActionStoreRegister>(kScratch);
+        out_.Emit<TSWFActionSetMember>();
+        if (keep) out_.PushRegister(kScratch);
+    }
+
+    void Arguments(const Expr& call) {
+        for (size_t i = call.Items.size(); i-- > 1;) Value(*call.Items[i]);
+        Number(static_cast<double>(call.Items.size() - 1));
+    }
+
+    void New(const Expr& e) {
+        const Expr& callee = *e.Items[0];
+        Arguments(e);
+        if (callee.Kind == ExprKind::Name && !RegisterOf(callee.Text)) {
+            out_.Push(callee.Text);
+            out_.Emit<TSWFActionNewObject>();
+        } else if (callee.Kind == ExprKind::Member) {
+            Value(*callee.Items[0]);
+            out_.Push(callee.Text);
+            out_.Emit<TSWFActionNewMethod>();
+        } else if (callee.Kind == ExprKind::Index) {
+            Value(*callee.Items[0]);
+            Value(*callee.Items[1]);
+            out_.Emit<TSWFActionNewMethod>();
+        } else {
+            Value(callee);
+            out_.Push(std::monostate{});
+            out_.Emit<TSWFActionNewMethod>();
+        }
+    }
+
+    // A call; true when it leaves no value (a built-in statement).
+    bool Call(const Expr& e, bool keep) {
+        const Expr& callee = *e.Items[0];
+        if (callee.Kind == ExprKind::Name && !RegisterOf(callee.Text)) {
+            if (const auto builtin = BuiltIn(e, callee.Text)) return *builtin;
+            Arguments(e);
+            out_.Push(callee.Text);
+            out_.Emit<TSWFActionCallFunction>();
+        } else if (callee.Kind == ExprKind::Member) {
+            Arguments(e);
+            Value(*callee.Items[0]);
+            out_.Push(callee.Text);
+            out_.Emit<TSWFActionCallMethod>();
+        } else if (callee.Kind == ExprKind::Index) {
+            Arguments(e);
+            Value(*callee.Items[0]);
+            Value(*callee.Items[1]);
+            out_.Emit<TSWFActionCallMethod>();
+        } else {
+            Arguments(e);
+            Value(callee);
+            out_.Push(std::monostate{});
+            out_.Emit<TSWFActionCallMethod>();
+        }
+        (void)keep;
+        return false;
+    }
+
+    void Arity(const Expr& call, const std::string& name, size_t min, size_t max) {
+        const size_t n = call.Items.size() - 1;
+        if (n < min || n > max) {
+            Fail(call, "'" + name + "' takes " +
+                           (min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max)) +
+                           (max == 1 ? " argument" : " arguments") + ", not " + std::to_string(n));
+        }
+    }
+
+    // The Flash built-ins that have actions of their own: nothing when the
+    // name is none of them; else whether the call leaves no value.
+    std::optional<bool> BuiltIn(const Expr& e, const std::string& name) {
+        const auto arg = [&](size_t i) -> const Expr& { return *e.Items[i + 1]; };
+        const auto simple = [&](const char* n, auto emit) -> std::optional<bool> {
+            Arity(e, n, 0, 0);
+            emit();
+            return true;
+        };
+        if (Named(name, "trace")) {
+            Arity(e, "trace", 1, 1);
+            Value(arg(0));
+            out_.Emit<TSWFActionTrace>();
+            return true;
+        }
+        if (Named(name, "play")) return simple("play", [&] { out_.Emit<TSWFActionPlay>(); });
+        if (Named(name, "stop")) return simple("stop", [&] { out_.Emit<TSWFActionStop>(); });
+        if (Named(name, "nextFrame")) return simple("nextFrame", [&] { out_.Emit<TSWFActionNextFrame>(); });
+        if (Named(name, "prevFrame")) return simple("prevFrame", [&] { out_.Emit<TSWFActionPreviousFrame>(); });
+        if (Named(name, "stopAllSounds")) return simple("stopAllSounds", [&] { out_.Emit<TSWFActionStopSounds>(); });
+        if (Named(name, "toggleHighQuality")) return simple("toggleHighQuality", [&] { out_.Emit<TSWFActionToggleQuality>(); });
+        if (Named(name, "stopDrag")) return simple("stopDrag", [&] { out_.Emit<TSWFActionEndDrag>(); });
+        if (Named(name, "gotoAndPlay") || Named(name, "gotoAndStop")) {
+            const bool play = Named(name, "gotoAndPlay");
+            Arity(e, play ? "gotoAndPlay" : "gotoAndStop", 1, 1);
+            const Expr& frame = arg(0);
+            if (frame.Kind == ExprKind::Number && frame.Number >= 1 && frame.Number <= 65536 &&
+                frame.Number == std::floor(frame.Number)) {
+                out_.Emit<TSWFActionGotoFrame>(static_cast<uint16_t>(frame.Number - 1));
+            } else if (frame.Kind == ExprKind::Text) {
+                out_.Emit<TSWFActionGoToLabel>(frame.Text);
+            } else {
+                Value(frame);
+                out_.Emit<TSWFActionGotoFrame2>().Play = play;
+                return true;
+            }
+            if (play) out_.Emit<TSWFActionPlay>();
+            return true;
+        }
+        const auto function = [&](const char* n, size_t count, auto emit) -> std::optional<bool> {
+            Arity(e, n, count, count);
+            for (size_t i = 0; i < count; ++i) Value(arg(i));
+            emit();
+            return false;
+        };
+        if (Named(name, "getTimer")) return function("getTimer", 0, [&] { out_.Emit<TSWFActionGetTime>(); });
+        if (Named(name, "random")) return function("random", 1, [&] { out_.Emit<TSWFActionRandomNumber>(); });
+        if (Named(name, "int")) return function("int", 1, [&] { out_.Emit<TSWFActionToInteger>(); });
+        if (Named(name, "chr")) return function("chr", 1, [&] { out_.Emit<TSWFActionAsciiToChar>(); });
+        if (Named(name, "ord")) return function("ord", 1, [&] { out_.Emit<TSWFActionCharToAscii>(); });
+        if (Named(name, "mbchr")) return function("mbchr", 1, [&] { out_.Emit<TSWFActionMBAsciiToChar>(); });
+        if (Named(name, "mbord")) return function("mbord", 1, [&] { out_.Emit<TSWFActionMBCharToAscii>(); });
+        if (Named(name, "mblength")) return function("mblength", 1, [&] { out_.Emit<TSWFActionMBStringLength>(); });
+        if (Named(name, "length")) return function("length", 1, [&] { out_.Emit<TSWFActionStringLength>(); });
+        if (Named(name, "substring")) return function("substring", 3, [&] { out_.Emit<TSWFActionStringExtract>(); });
+        if (Named(name, "mbsubstring")) return function("mbsubstring", 3, [&] { out_.Emit<TSWFActionMBStringExtract>(); });
+        if (Named(name, "targetPath")) return function("targetPath", 1, [&] { out_.Emit<TSWFActionTargetPath>(); });
+        if (Named(name, "eval")) return function("eval", 1, [&] { out_.Emit<TSWFActionGetVariable>(); });
+        if (Named(name, "removeMovieClip")) {
+            Arity(e, "removeMovieClip", 1, 1);
+            Value(arg(0));
+            out_.Emit<TSWFActionRemoveSprite>();
+            return true;
+        }
+        if (Named(name, "call")) {
+            Arity(e, "call", 1, 1);
+            Value(arg(0));
+            out_.Emit<TSWFActionCall>();
+            return true;
+        }
+        if (Named(name, "duplicateMovieClip")) {
+            Arity(e, "duplicateMovieClip", 3, 3);
+            Value(arg(0));
+            Value(arg(1));
+            Value(arg(2));
+            out_.Push(int64_t{16384});
+            out_.Emit<TSWFActionAdd2>();
+            out_.Emit<TSWFActionCloneSprite>();
+            return true;
+        }
+        if (Named(name, "getURL") || Named(name, "fscommand")) {
+            const bool fs = Named(name, "fscommand");
+            Arity(e, fs ? "fscommand" : "getURL", 1, fs ? 2 : 3);
+            const bool literal = arg(0).Kind == ExprKind::Text && (e.Items.size() < 3 || arg(1).Kind == ExprKind::Text);
+            if (literal && e.Items.size() < 4) {
+                auto& get = out_.Emit<TSWFActionGetUrl>();
+                get.URL = (fs ? "FSCommand:" : "") + arg(0).Text;
+                get.Target = e.Items.size() >= 3 ? arg(1).Text : "";
+                return true;
+            }
+            if (fs) {
+                out_.Push(std::string("FSCommand:"));
+                Value(arg(0));
+                out_.Emit<TSWFActionStringAdd>();
+            } else {
+                Value(arg(0));
+            }
+            if (e.Items.size() >= 3) {
+                Value(arg(1));
+            } else {
+                out_.Push(std::string());
+            }
+            auto& get = out_.Emit<TSWFActionGetURL2>();
+            if (e.Items.size() == 4) {
+                if (arg(2).Kind != ExprKind::Text || (arg(2).Text != "GET" && arg(2).Text != "POST")) {
+                    Fail(arg(2), "the method of 'getURL' is \"GET\" or \"POST\"");
+                }
+                get.SendVarsMethod = arg(2).Text == "GET" ? 1 : 2;
+            }
+            return true;
+        }
+        return std::nullopt;
+    }
+
+    uint8_t version_;
+    std::vector<CompileProblem>& problems_;
+    Emitter out_;
+    std::vector<Scope> scopes_;
+    std::vector<Loop> loops_;
+};
+
+void Generator::Declared(const Stmt& s, std::vector<std::string>& names) {
+    const auto add = [&](const std::string& n) {
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    };
+    if (s.Kind == StmtKind::Var) {
+        for (const auto& [name, value] : s.Vars) add(name);
+    }
+    if (s.Kind == StmtKind::ForIn && s.DeclaresVar) add(s.Name);
+    if (s.Kind == StmtKind::FunctionDecl) return;
+    for (const auto* child : {s.Init.get(), s.Then.get(), s.Else.get(), s.Finally.get()}) {
+        if (child) Declared(*child, names);
+    }
+    for (const auto& b : s.Body) Declared(*b, names);
+    for (const auto& c : s.Cases) {
+        for (const auto& b : c.Body) Declared(*b, names);
+    }
+}
+
+}  // namespace
+
+TSWFActionList Generate(const Program& program, uint8_t version, std::vector<CompileProblem>& problems) {
+    return Generator(version, problems).Run(program);
+}
+
+}  // namespace marblewick::script

@@ -1,0 +1,22 @@
+// ActionScript source to its syntax tree: a recursive-descent parser with
+// precedence climbing for binary operators. Errors are collected with their
+// places; after one, parsing resumes at the next statement.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <marblewick/swf/script/script_compiler.h>
+#include "swf/script/script_syntax.h"
+
+namespace marblewick::script {
+
+// How deep statements and expressions may nest: deeper sources are refused
+// with an error, never by running out of stack.
+constexpr int kMaxNesting = 200;
+
+// The tree of a source; problems found are added to problems (the tree is
+// then not to be compiled).
+Program Parse(std::string_view source, std::vector<CompileProblem>& problems);
+
+}  // namespace marblewick::script
