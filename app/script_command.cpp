@@ -5,7 +5,6 @@
 #include "app/command_line.h"
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
-#include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_movie.h>
 #include <marblewick/swf/script/script_compiler.h>
 
@@ -102,8 +101,7 @@ int RunScript(const std::vector<std::string>& args, std::ostream& out, std::ostr
         source.assign(bytes.begin(), bytes.end());
         TFlashMovie movie(0, 0, 550 * 20, 400 * 20, rate);
         movie.SetVersion(static_cast<uint8_t>(version));
-        TFlashActionScript* script = movie.AddActionScript();
-        script->Actions() = CompileActionScript(source, static_cast<uint8_t>(version), input);
+        movie.AddActionScript(source, input);
         movie.ShowFrame();
         movie.SetCompressed(!plain);
         movie.BuildBody();

@@ -37,6 +37,8 @@
 #include <marblewick/swf/actions/push_action.h>
 #include <marblewick/swf/actions/simple_actions.h>
 
+#include <marblewick/swf/script/script_compiler.h>
+
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_font.h>
 #include <marblewick/swf/movie/flash_image.h>

@@ -12,6 +12,7 @@
 #include <marblewick/swf/movie/flash_sprite.h>
 #include <marblewick/swf/movie/flash_video.h>
 #include <marblewick/swf/movie/place_object.h>
+#include <marblewick/swf/script/script_compiler.h>
 #include <marblewick/swf/tags/frame_tags.h>
 #include <marblewick/swf/tags/protect.h>
 #include <marblewick/swf/tags/sound_tags.h>
@@ -98,6 +99,14 @@ TFlashSprite* TFlashMovie::AddSprite() {
 
 TFlashActionScript* TFlashMovie::AddActionScript() {
     return static_cast<TFlashActionScript*>(AddObject(std::make_unique<TFlashActionScript>()));
+}
+
+TFlashActionScript* TFlashMovie::AddActionScript(std::string_view source, const std::string& sourceName) {
+    // Compiled before anything is added: a source with errors adds nothing.
+    TSWFActionList actions = CompileActionScript(source, Version, sourceName);
+    TFlashActionScript* script = AddActionScript();
+    script->Actions() = std::move(actions);
+    return script;
 }
 
 TFlashSound* TFlashMovie::AddSound(const std::string& fileName) {

@@ -5,6 +5,7 @@
 #include <marblewick/swf/actions/action_fields.h>
 #include <marblewick/swf/actions/byte_code_action.h>
 #include <marblewick/swf/actions/offset_marker.h>
+#include <marblewick/swf/script/script_fields.h>
 
 namespace marblewick {
 
@@ -44,6 +45,6 @@ void TSWFDoAction::WriteBody(TBitsEngine& engine) {
     engine.WriteByte(0);
 }
 
-void TSWFDoAction::Fields(FieldVisitor& v) { VisitActions(v, "Actions", Actions()); }
+void TSWFDoAction::Fields(FieldVisitor& v) { VisitActionsOrSource(v, "Actions", Actions()); }
 
 }  // namespace marblewick

@@ -8,6 +8,7 @@
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/actions/byte_code_action.h>
+#include <marblewick/swf/script/script_fields.h>
 #include <marblewick/swf/actions/offset_marker.h>
 
 namespace marblewick {
@@ -296,7 +297,7 @@ void TSWFClipActions::Fields(FieldVisitor& v) {
             TSWFClipActionRecord& record = *ClipActionRecords[i];
             ClipEventFields(r, "EventFlags", record.EventFlags);
             if (record.EventFlags & ClipEventKeyPress) Field(r, "KeyCode", record.KeyCode);
-            VisitActions(r, "Actions", record.Actions);
+            VisitActionsOrSource(r, "Actions", record.Actions);
         });
 }
 

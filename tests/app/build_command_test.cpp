@@ -292,6 +292,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Doc(R"([{"TagName": "DefineBitsLossless", "CharacterID": 1, "BitmapFormat": 3,
                         "BitmapWidth": 10, "BitmapHeight": 10, "BitmapColorTableSize": 3, "ZlibBitmapData": ""}])"),
                     "Tags[0]", "DefineBitsLossless (character 1): the 0 bytes of bitmap data cannot inflate"},
+        // A script given as source is compiled for the document's version;
+        // its errors name the source's line and column.
+        BadDocument{"SourceWithAnError",
+                    Doc(R"([{"TagName": "DoAction", "Source": "trace(1;", "SourceName": "frame1.as"}])"),
+                    "Tags[0].Source", "frame1.as:1:8: expected ')' after the arguments of the call to 'trace'"},
+        BadDocument{"SourceBeyondTheVersion", Doc(R"([{"TagName": "DoAction", "Source": "try {} finally {}"}])"),
+                    "Tags[0].Source", "Source:1:1: 'try' needs SWF version 7; this movie is version 6"},
+        BadDocument{"SourceAndActions", Doc(R"([{"TagName": "DoAction", "Source": "stop();", "Actions": []}])"),
+                    "Tags[0].Source", "give Source or Actions, not both"},
         BadDocument{"LosslessPastThePixelLimit",
                     Doc(R"([{"TagName": "DefineBitsLossless", "CharacterID": 1, "BitmapFormat": 5,
                         "BitmapWidth": 65535, "BitmapHeight": 65535, "ZlibBitmapData": "eJwDAAAAAAE="}])"),
@@ -400,6 +409,24 @@ TEST_F(BuildCommandTest, DeepNestingIsRefused) {
     const std::string brackets = Write("brackets.json", Doc(R"([{"TagName": "FrameLabel", "NamedAnchor": false, "Name": ")" +
                                                             std::string(100, '[') + R"(\"{"}])"));
     EXPECT_EQ(Run({brackets, "--output", (dir_ / "movie.swf").string()}), 0) << err_.str();
+}
+
+// A frame script given as source builds to the actions its compiler gives,
+// which dump then shows as actions.
+TEST(Build, SourceCompilesForTheDocumentsVersion) {
+    const Json document = Document(R"([{"TagName": "DoAction", "Source": "var i = 0; while (i < 3) { i++; }"},
+                                       {"TagName": "ShowFrame"}])");
+    const std::vector<uint8_t> movie = BuildSwf(document);
+    bool problems = false;
+    const Json report = DumpSwf(movie, true, problems);
+    EXPECT_FALSE(problems);
+    const Json& actions = report["Tags"][0]["Actions"];
+    ASSERT_TRUE(actions.is_array());
+    EXPECT_EQ(actions[0]["ActionName"], "ConstantPool");
+    EXPECT_EQ(actions[0]["Constants"], Json::array({"i"}));
+    // The loop's end, where its If lands, is a label after the Jump back.
+    EXPECT_EQ(actions[actions.size() - 2]["ActionName"], "Jump");
+    EXPECT_TRUE(actions.back().contains("LabelName"));
 }
 
 // A long list of small records builds in time in proportion to its length

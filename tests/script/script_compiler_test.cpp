@@ -5,6 +5,8 @@
 #include <string>
 
 #include <marblewick/swf/actions/offset_marker.h>
+#include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_movie.h>
 #include <marblewick/swf/script/script_compiler.h>
 #include "test_support.h"
 
@@ -127,6 +129,18 @@ TEST(CompileErrors, DeepNestingIsRefused) {
             EXPECT_NE(std::string(error.what()).find("nested deeper than"), std::string::npos) << error.what();
         }
     }
+}
+
+// A movie's frame script from source: compiled for the movie's version; a
+// source with errors adds nothing to the movie.
+TEST(MovieScript, FromSource) {
+    TFlashMovie movie(0, 0, 2000, 2000, 12);
+    movie.SetVersion(5);
+    EXPECT_THROW(movie.AddActionScript("try { } finally { }", "frame.as"), CompileError);
+    EXPECT_EQ(movie.Objects.size(), 0u);
+    TFlashActionScript* script = movie.AddActionScript("trace(\"hi\");", "frame.as");
+    ASSERT_EQ(script->Actions().size(), 2u);
+    EXPECT_EQ(movie.Objects.size(), 1u);
 }
 
 }  // namespace

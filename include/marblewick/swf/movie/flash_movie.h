@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <marblewick/swf/core/geometry_records.h>
@@ -92,6 +93,10 @@ public:
     // A frame script, written as a DoAction where it stands in the list;
     // the caller fills its actions.
     TFlashActionScript* AddActionScript();
+    // A frame script compiled from ActionScript source for the movie's
+    // Version as it stands (set it first); throws CompileError, adding
+    // nothing, for a source with errors.
+    TFlashActionScript* AddActionScript(std::string_view source, const std::string& sourceName = "script");
     // Closes count frames (0 counts as 1), after the pending label and object.
     void ShowFrame(uint16_t count = 1);
     // The background colour, created on first call; every call switches the
