@@ -86,7 +86,11 @@ std::vector<uint8_t> ParseHexBytes(const std::string& text) {
 std::unique_ptr<TSWFAction> MakeAction(FieldVisitor& v) {
     std::string name;
     if (v.Present("ActionName", false)) Field(v, "ActionName", name);
-    if (name == "ByteCode") return std::make_unique<TSWFActionByteCode>();
+    if (name == "ByteCode") {
+        // Dump shows the code its bytes start with, which they hold.
+        v.Present("ActionCode", false);
+        return std::make_unique<TSWFActionByteCode>();
+    }
     if (v.Present("ActionCode", false) || name.empty()) {
         uint8_t code = 0;
         Field(v, "ActionCode", code);
