@@ -67,6 +67,11 @@ public:
     }
     void PushRegister(uint8_t reg) { Push(int64_t{reg}, pushRegister); }
 
+    size_t Size() const { return actions_.size(); }
+    // Keeps the next Push from joining the one before: a count of actions
+    // ends here.
+    void Fence() { lastLabelAt_ = actions_.size(); }
+
     // The list: a constant pool first (of the texts pushed more than once),
     // then the actions with their markers.
     TSWFActionList Finish(uint8_t version) {
@@ -336,8 +341,30 @@ private:
                 Statement(*s.Then);
                 out_.Emit<TSWFActionSetTarget>(std::string());
                 return;
-            case StmtKind::IfFrameLoaded:
-                Fail(s, "'ifFrameLoaded' is not compiled yet; test _framesloaded instead");
+            case StmtKind::IfFrameLoaded: {
+                // The wait skips the actions of the body (counted, not
+                // measured) while the frame is not loaded.
+                const Expr& frame = *s.A;
+                uint8_t* skip = nullptr;
+                if (frame.Kind == ExprKind::Number && frame.Number >= 1 && frame.Number <= 65536 &&
+                    frame.Number == std::floor(frame.Number)) {
+                    auto& wait = out_.Emit<TSWFActionWaitForFrame>();
+                    wait.Frame = static_cast<uint16_t>(frame.Number - 1);
+                    skip = &wait.SkipCount;
+                } else {
+                    Value(frame);
+                    skip = &out_.Emit<TSWFActionWaitForFrame2>().SkipCount;
+                }
+                const size_t start = out_.Size();
+                out_.Fence();
+                Statement(*s.Then);
+                out_.Fence();
+                const size_t count = out_.Size() - start;
+                if (count > 255) Fail(s, "the body of 'ifFrameLoaded' compiles to " + std::to_string(count) +
+                                             " actions; its wait skips at most 255");
+                *skip = static_cast<uint8_t>(count);
+                return;
+            }
         }
     }
 
@@ -887,7 +914,23 @@ private:
     }
 
     void Binary(const Expr& e) {
-        if (e.Text == "in") Fail(e, "'in' outside 'for ... in' is not compiled yet");
+        if (e.Text == "in") {
+            // No action asks whether an object has a member: the member is
+            // read and compared with undefined (a member set to undefined
+            // counts as missing).
+            Value(*e.Items[0]);
+            Value(*e.Items[1]);
+            out_.Emit<TSWFActionStackSwap>();
+            out_.Emit<TSWFActionGetMember>();
+            out_.Push(std::monostate{});
+            if (version_ >= 6) {
+                out_.Emit<TSWFActionStrictEquals>();
+            } else {
+                out_.Emit<TSWFActionEquals2>();
+            }
+            out_.Emit<TSWFActionNot>();
+            return;
+        }
         Value(*e.Items[0]);
         Value(*e.Items[1]);
         Operator(e, e.Text);
@@ -1121,6 +1164,10 @@ private:
         if (Named(name, "stopDrag")) return simple("stopDrag", [&] { out_.Emit<TSWFActionEndDrag>(); });
         if (Named(name, "gotoAndPlay") || Named(name, "gotoAndStop")) {
             const bool play = Named(name, "gotoAndPlay");
+            if (e.Items.size() == 3) {
+                Fail(e, std::string("'") + (play ? "gotoAndPlay" : "gotoAndStop") +
+                            "' with a scene: this compiler knows no scenes; give the frame's number or label");
+            }
             Arity(e, play ? "gotoAndPlay" : "gotoAndStop", 1, 1);
             const Expr& frame = arg(0);
             if (frame.Kind == ExprKind::Number && frame.Number >= 1 && frame.Number <= 65536 &&
@@ -1200,15 +1247,99 @@ private:
                 out_.Push(std::string());
             }
             auto& get = out_.Emit<TSWFActionGetURL2>();
-            if (e.Items.size() == 4) {
-                if (arg(2).Kind != ExprKind::Text || (arg(2).Text != "GET" && arg(2).Text != "POST")) {
-                    Fail(arg(2), "the method of 'getURL' is \"GET\" or \"POST\"");
-                }
-                get.SendVarsMethod = arg(2).Text == "GET" ? 1 : 2;
+            if (e.Items.size() == 4) get.SendVarsMethod = Method(arg(2));
+            return true;
+        }
+        if (Named(name, "getProperty") || Named(name, "setProperty")) {
+            const bool set = Named(name, "setProperty");
+            Arity(e, set ? "setProperty" : "getProperty", set ? 3 : 2, set ? 3 : 2);
+            Value(arg(0));
+            out_.Push(static_cast<int64_t>(PropertyIndex(arg(1))));
+            if (set) {
+                Value(arg(2));
+                out_.Emit<TSWFActionSetProperty>();
+                return true;
             }
+            out_.Emit<TSWFActionGetProperty>();
+            return false;
+        }
+        if (Named(name, "startDrag")) {
+            const size_t n = e.Items.size() - 1;
+            if (n != 1 && n != 2 && n != 6) Fail(e, "'startDrag' takes 1, 2 or 6 arguments, not " + std::to_string(n));
+            if (n == 6) {
+                for (size_t i = 2; i < 6; ++i) Value(arg(i));  // left, top, right, bottom
+                out_.Push(true);
+            } else {
+                out_.Push(false);
+            }
+            if (n >= 2) {
+                Value(arg(1));
+            } else {
+                out_.Push(false);
+            }
+            Value(arg(0));
+            out_.Emit<TSWFActionStartDrag>();
+            return true;
+        }
+        // Loading into a sprite or a level, and unloading.
+        const auto load = [&](const char* n, bool variables, bool level) -> std::optional<bool> {
+            Arity(e, n, 2, 3);
+            Value(arg(0));
+            if (level) {
+                out_.Push(std::string("_level"));
+                Value(arg(1));
+                out_.Emit<TSWFActionStringAdd>();
+            } else {
+                Value(arg(1));
+            }
+            auto& get = out_.Emit<TSWFActionGetURL2>();
+            get.LoadTarget = !level;
+            get.LoadVariables = variables;
+            if (e.Items.size() == 4) get.SendVarsMethod = Method(arg(2));
+            return true;
+        };
+        if (Named(name, "loadMovie")) return load("loadMovie", false, false);
+        if (Named(name, "loadMovieNum")) return load("loadMovieNum", false, true);
+        if (Named(name, "loadVariables")) return load("loadVariables", true, false);
+        if (Named(name, "loadVariablesNum")) return load("loadVariablesNum", true, true);
+        if (Named(name, "unloadMovie") || Named(name, "unloadMovieNum")) {
+            const bool level = Named(name, "unloadMovieNum");
+            Arity(e, level ? "unloadMovieNum" : "unloadMovie", 1, 1);
+            out_.Push(std::string());
+            if (level) {
+                out_.Push(std::string("_level"));
+                Value(arg(0));
+                out_.Emit<TSWFActionStringAdd>();
+            } else {
+                Value(arg(0));
+            }
+            out_.Emit<TSWFActionGetURL2>().LoadTarget = !level;
             return true;
         }
         return std::nullopt;
+    }
+
+    uint8_t Method(const Expr& method) {
+        if (method.Kind != ExprKind::Text || (method.Text != "GET" && method.Text != "POST")) {
+            Fail(method, "the method is \"GET\" or \"POST\"");
+        }
+        return method.Text == "GET" ? 1 : 2;
+    }
+
+    // The index of a movie clip property named as getProperty and
+    // setProperty take it (_x, _alpha, ...).
+    int PropertyIndex(const Expr& property) {
+        static const char* const names[] = {"_x",          "_y",         "_xscale",    "_yscale",      "_currentframe",
+                                            "_totalframes", "_alpha",     "_visible",   "_width",       "_height",
+                                            "_rotation",   "_target",    "_framesloaded", "_name",      "_droptarget",
+                                            "_url",        "_highquality", "_focusrect", "_soundbuftime", "_quality",
+                                            "_xmouse",     "_ymouse"};
+        if (property.Kind == ExprKind::Name) {
+            for (int i = 0; i < 22; ++i) {
+                if (Key(property.Text) == Key(names[i])) return i;
+            }
+        }
+        Fail(property, "expected a movie clip property (_x, _y, _alpha, _visible, ...)");
     }
 
     uint8_t version_;

@@ -8,6 +8,9 @@
 // expect: 3
 // expect: true
 // expect: ok
+// expect: 50
+// expect: loaded
+// expect: after
 // The built-ins that have actions of their own, against what Flash gives.
 trace(int(5.7));
 trace(chr(65));
@@ -21,3 +24,9 @@ trace(eval("r") == r);
 var name = "o" + "k";
 set_ok = "ok";
 trace(eval("set_" + name));
+setProperty("", _xscale, 50);
+trace(getProperty("", _xscale));
+ifFrameLoaded (1) {
+    trace("loaded");
+}
+trace("after");

@@ -25,3 +25,4 @@ trace(void 0 == undefined);
 var x = (1, 2, 3); trace(x);
 var s = "ab"; s += "cd"; trace(s);
 trace(10 / 4); trace(2 * 0.5); trace(1 / 8);
+trace("v" in o); trace("w" in o); trace(0 in arr);
