@@ -76,15 +76,21 @@ public:
     // then the actions with their markers.
     TSWFActionList Finish(uint8_t version) {
         if (version >= 5) Pool();
-        TSWFActionList list = std::move(actions_);
+        // One pass: each marker goes in where its label stands.
         std::stable_sort(refs_.begin(), refs_.end(), [this](const Ref& a, const Ref& b) {
-            return labelAt_[static_cast<size_t>(a.label)] > labelAt_[static_cast<size_t>(b.label)];
+            return labelAt_[static_cast<size_t>(a.label)] < labelAt_[static_cast<size_t>(b.label)];
         });
-        for (const Ref& r : refs_) {
-            const int64_t at = labelAt_[static_cast<size_t>(r.label)];
-            const bool backward = at <= static_cast<int64_t>(r.from);
-            InsertMarker(list, static_cast<size_t>(at), *r.ref, backward);
+        TSWFActionList list;
+        list.reserve(actions_.size() + refs_.size());
+        size_t next = 0;
+        for (size_t i = 0; i <= actions_.size(); ++i) {
+            for (; next < refs_.size() && labelAt_[static_cast<size_t>(refs_[next].label)] == static_cast<int64_t>(i); ++next) {
+                const Ref& r = refs_[next];
+                InsertMarker(list, list.size(), *r.ref, i <= r.from);
+            }
+            if (i < actions_.size()) list.push_back(std::move(actions_[i]));
         }
+        actions_.clear();
         return list;
     }
 
