@@ -6,6 +6,7 @@
 
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/script/script_compiler.h>
 
 namespace marblewick {
 
@@ -78,6 +79,14 @@ void TFlashPlaceObject::Assign(const TBasedSWFObject& source) {
     Character = other.Character;
     x_ = other.x_, y_ = other.y_, scaleX_ = other.scaleX_, scaleY_ = other.scaleY_, degrees_ = other.degrees_;
     if (Script && other.Script) Script->Assign(*other.Script);
+}
+
+void TFlashPlaceObject::SetClipActions(std::string_view source, const std::string& sourceName) {
+    TSWFClipActions compiled;
+    CompileClipActions(source, Movie ? Movie->Version : uint8_t{6}, compiled, sourceName);
+    TSWFClipActions& actions = PlaceObject.GetClipActions();
+    actions.ClipActionRecords = std::move(compiled.ClipActionRecords);
+    actions.AllEventFlags = compiled.AllEventFlags;
 }
 
 }  // namespace marblewick

@@ -1,5 +1,7 @@
 #include <marblewick/swf/script/script_compiler.h>
 
+#include <marblewick/swf/tags/place_object.h>
+
 #include "swf/script/script_codegen.h"
 #include "swf/script/script_parser.h"
 
@@ -36,6 +38,96 @@ TSWFActionList CompileActionScript(std::string_view source, uint8_t version, con
     }
     if (problems.size() > kMaxCompileProblems) problems.resize(kMaxCompileProblems);
     throw CompileError(sourceName, std::move(problems));
+}
+
+namespace {
+
+// The flag of an event a clip's handler names; 0 for none.
+TSWFClipEvents ClipEventFlag(const std::string& name, bool onClipEvent) {
+    static const std::pair<const char*, TSWFClipEvents> clipEvents[] = {
+        {"load", ClipEventLoad},         {"unload", ClipEventUnload},       {"enterFrame", ClipEventEnterFrame},
+        {"mouseMove", ClipEventMouseMove}, {"mouseDown", ClipEventMouseDown}, {"mouseUp", ClipEventMouseUp},
+        {"keyDown", ClipEventKeyDown},   {"keyUp", ClipEventKeyUp},         {"data", ClipEventData},
+        {"initialize", ClipEventInitialize}, {"construct", ClipEventConstruct}};
+    static const std::pair<const char*, TSWFClipEvents> buttonEvents[] = {
+        {"press", ClipEventPress},       {"release", ClipEventRelease},     {"releaseOutside", ClipEventReleaseOutside},
+        {"rollOver", ClipEventRollOver}, {"rollOut", ClipEventRollOut},     {"dragOver", ClipEventDragOver},
+        {"dragOut", ClipEventDragOut},   {"keyPress", ClipEventKeyPress}};
+    if (onClipEvent) {
+        for (const auto& [n, flag] : clipEvents) {
+            if (name == n) return flag;
+        }
+    } else {
+        for (const auto& [n, flag] : buttonEvents) {
+            if (name == n) return flag;
+        }
+    }
+    return 0;
+}
+
+// The key code of keyPress: a special key by its name, or one character.
+int KeyCode(const std::string& key) {
+    static const std::pair<const char*, int> keys[] = {
+        {"<Left>", 1},  {"<Right>", 2},   {"<Home>", 3},     {"<End>", 4},     {"<Insert>", 5},
+        {"<Delete>", 6}, {"<Backspace>", 8}, {"<Enter>", 13}, {"<Up>", 14},     {"<Down>", 15},
+        {"<PageUp>", 16}, {"<PageDown>", 17}, {"<Tab>", 18},  {"<Escape>", 19}, {"<Space>", 32}};
+    for (const auto& [n, code] : keys) {
+        if (key == n) return code;
+    }
+    if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && static_cast<unsigned char>(key[0]) < 127) {
+        return static_cast<unsigned char>(key[0]);
+    }
+    return -1;
+}
+
+}  // namespace
+
+void CompileClipActions(std::string_view source, uint8_t version, TSWFClipActions& actions, const std::string& sourceName) {
+    std::vector<CompileProblem> problems;
+    if (version < 5) {
+        problems.push_back({1, 1, "clip actions need SWF version 5; this movie is version " + std::to_string(version)});
+        throw CompileError(sourceName, std::move(problems));
+    }
+    std::vector<script::Handler> handlers = script::ParseHandlers(source, problems);
+    struct Compiled {
+        TSWFClipEvents Flags = 0;
+        int Key = 0;
+        TSWFActionList Actions;
+    };
+    std::vector<Compiled> compiled;
+    for (const script::Handler& handler : handlers) {
+        Compiled c;
+        for (size_t i = 0; i < handler.Events.size(); ++i) {
+            const std::string& event = handler.Events[i];
+            TSWFClipEvents flag = ClipEventFlag(event, handler.OnClipEvent);
+            if (!flag) {
+                problems.push_back({handler.EventPlaces[i].first, handler.EventPlaces[i].second,
+                                    "'" + event + "' is no event of " +
+                                        (handler.OnClipEvent ? "onClipEvent (load, enterFrame, mouseDown, ...)"
+                                                             : "on (press, release, rollOver, keyPress, ...)")});
+                continue;
+            }
+            if (flag == ClipEventKeyPress) {
+                c.Key = KeyCode(handler.Key);
+                if (c.Key < 0) {
+                    problems.push_back({handler.EventPlaces[i].first, handler.EventPlaces[i].second,
+                                        "'" + handler.Key + "' is no key: give one character or <Enter>, <Space>, <Left>, ..."});
+                    continue;
+                }
+                flag = 0;  // the key code brings the event in
+            }
+            c.Flags |= flag;
+        }
+        if (problems.empty()) c.Actions = script::Generate(handler.Body, version, problems);
+        compiled.push_back(std::move(c));
+    }
+    if (!problems.empty()) {
+        if (problems.size() > kMaxCompileProblems) problems.resize(kMaxCompileProblems);
+        throw CompileError(sourceName, std::move(problems));
+    }
+    for (Compiled& c : compiled) {
+        actions.AddRecord(c.Flags, static_cast<uint8_t>(c.Key)).Actions = std::move(c.Actions);
+    }
 }
 
 }  // namespace marblewick

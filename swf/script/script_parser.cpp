@@ -34,7 +34,53 @@ public:
         return program;
     }
 
+    std::vector<Handler> RunHandlers() {
+        std::vector<Handler> handlers;
+        while (!AtEnd()) {
+            if (problems_.size() >= kMaxCompileProblems) break;
+            const size_t start = at_;
+            try {
+                handlers.push_back(OneHandler());
+            } catch (const Unwind&) {
+                depth_ = 0;
+                // Resume at the next handler.
+                if (at_ == start) Next();
+                while (!AtEnd() && !(IsName() && (Peek().Text == "onClipEvent" || Peek().Text == "on") && Is("(", 1))) {
+                    Next();
+                }
+            }
+        }
+        return handlers;
+    }
+
 private:
+    Handler OneHandler() {
+        const Token& at = Peek();
+        if (!IsName() || (at.Text != "onClipEvent" && at.Text != "on")) {
+            Fail(at, "expected 'onClipEvent(...)' or 'on(...)' in a clip's script, found " + Describe(at));
+        }
+        Handler handler;
+        handler.Line = at.Line;
+        handler.Column = at.Column;
+        const std::string kind = Next().Text;
+        handler.OnClipEvent = kind == "onClipEvent";
+        Expect("(", "after '" + kind + "'");
+        do {
+            const Token& event = Peek();
+            handler.Events.push_back(ExpectName("an event name"));
+            handler.EventPlaces.emplace_back(event.Line, event.Column);
+            if (handler.Events.back() == "keyPress") {
+                if (Peek().Kind != TokenKind::Text) Fail(Peek(), "expected the key of 'keyPress' as a text (\"<Enter>\", \"a\")");
+                handler.Key = Next().Text;
+            }
+        } while (Accept(","));
+        Expect(")", "after the events of '" + kind + "'");
+        if (!Is("{")) Fail(Peek(), "expected '{' to open the handler's body, found " + Describe(Peek()));
+        auto block = Block();
+        handler.Body.Body = std::move(block->Body);
+        return handler;
+    }
+
     // --- tokens ---------------------------------------------------------------------
     const Token& Peek(size_t ahead = 0) const { return tokens_[std::min(at_ + ahead, tokens_.size() - 1)]; }
     bool AtEnd() const { return Peek().Kind == TokenKind::End; }
@@ -682,6 +728,11 @@ private:
 };
 
 }  // namespace
+
+std::vector<Handler> ParseHandlers(std::string_view source, std::vector<CompileProblem>& problems) {
+    std::vector<Token> tokens = Tokenize(source, problems);
+    return Parser(std::move(tokens), problems).RunHandlers();
+}
 
 Program Parse(std::string_view source, std::vector<CompileProblem>& problems) {
     std::vector<Token> tokens = Tokenize(source, problems);

@@ -19,4 +19,8 @@ constexpr int kMaxNesting = 200;
 // then not to be compiled).
 Program Parse(std::string_view source, std::vector<CompileProblem>& problems);
 
+// The handlers of a clip's source: onClipEvent(...) and on(...) blocks, and
+// nothing else.
+std::vector<Handler> ParseHandlers(std::string_view source, std::vector<CompileProblem>& problems);
+
 }  // namespace marblewick::script

@@ -110,4 +110,16 @@ struct Program {
     std::vector<std::unique_ptr<Stmt>> Body;
 };
 
+// An event handler of a placed clip: onClipEvent(load, enterFrame) { ... }
+// or on(press, keyPress "<Enter>") { ... }, with the events as named.
+struct Handler {
+    bool OnClipEvent = true;  // onClipEvent(...), else on(...)
+    std::vector<std::string> Events;
+    std::string Key;  // the key of keyPress, as written ("<Enter>", "a")
+    Program Body;
+    int Line = 1;
+    int Column = 1;
+    std::vector<std::pair<int, int>> EventPlaces;  // line and column of each event
+};
+
 }  // namespace marblewick::script

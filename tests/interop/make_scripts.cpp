@@ -22,7 +22,9 @@
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_font.h>
 #include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/movie/flash_sprite.h>
 #include <marblewick/swf/movie/flash_text.h>
+#include <marblewick/swf/movie/place_object.h>
 
 namespace marblewick {
 namespace {
@@ -274,6 +276,30 @@ int main(int argc, char** argv) {
                                 {"traces", {"text set"}},
                                 {"scripts", Json::array({Described(script->Actions(), movie.Version)})},
                                 {"inkInside", {{"left", 100}, {"top", 60}, {"right", 400}, {"bottom", 190}}}});
+
+        {
+            // Scripts compiled from source: a placed clip's handlers, and
+            // the frame script (run after the clip's load).
+            TFlashMovie compiled(0, 0, 11000, 8000, 12.0f);
+            compiled.SetVersion(7);
+            TFlashSprite* clip = compiled.AddSprite();
+            clip->ShowFrame();
+            TFlashPlaceObject* placed = compiled.PlaceObject(clip, 1);
+            placed->PlaceObject.SetName("clip");
+            placed->SetClipActions("onClipEvent(load) { trace(\"clip loaded \" + this._name); }\n"
+                                   "onClipEvent(enterFrame) {\n"
+                                   "    if (this.frames == undefined) this.frames = 0;\n"
+                                   "    if (++this.frames == 2) trace(\"second frame\");\n"
+                                   "}\n",
+                                   "clip.as");
+            TFlashActionScript* frame = compiled.AddActionScript("stop();", "frame.as");
+            compiled.ShowFrame();
+            Save(compiled, dir + "/compiled-clip-actions.swf");
+            expected.push_back(Json{{"file", "compiled-clip-actions.swf"},
+                                    {"version", compiled.Version},
+                                    {"traces", {"clip loaded clip", "second frame"}},
+                                    {"scripts", Json::array({Described(frame->Actions(), compiled.Version)})}});
+        }
     } catch (const std::exception& error) {
         std::cerr << "make_scripts: " << error.what() << "\n";
         return 1;

@@ -8,6 +8,7 @@
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_movie.h>
 #include <marblewick/swf/script/script_compiler.h>
+#include <marblewick/swf/tags/place_object.h>
 #include "test_support.h"
 
 namespace marblewick {
@@ -127,6 +128,51 @@ TEST(CompileErrors, DeepNestingIsRefused) {
             ADD_FAILURE() << "compiled";
         } catch (const CompileError& error) {
             EXPECT_NE(std::string(error.what()).find("nested deeper than"), std::string::npos) << error.what();
+        }
+    }
+}
+
+// A placement's handlers from source: each block one clip action record with
+// its events; a key press by its key code.
+TEST(ClipActions, FromHandlers) {
+    TSWFClipActions actions;
+    CompileClipActions("onClipEvent(load, enterFrame) { trace(1); }\n"
+                       "on(press) { play(); }\n"
+                       "on(keyPress \"<Enter>\") { stop(); }\n"
+                       "on(keyPress \"a\") { stop(); }",
+                       6, actions, "clip.as");
+    ASSERT_EQ(actions.ClipActionRecords.size(), 4u);
+    EXPECT_EQ(actions.ClipActionRecords[0]->EventFlags, ClipEventLoad | ClipEventEnterFrame);
+    EXPECT_EQ(actions.ClipActionRecords[1]->EventFlags, ClipEventPress);
+    EXPECT_EQ(actions.ClipActionRecords[2]->EventFlags, ClipEventKeyPress);
+    EXPECT_EQ(actions.ClipActionRecords[2]->KeyCode, 13);
+    EXPECT_EQ(actions.ClipActionRecords[3]->KeyCode, 'a');
+    EXPECT_EQ(actions.AllEventFlags, ClipEventLoad | ClipEventEnterFrame | ClipEventPress | ClipEventKeyPress);
+    // Push 1, Trace.
+    EXPECT_EQ(actions.ClipActionRecords[0]->Actions.size(), 2u);
+
+    struct Bad {
+        const char* source;
+        int line, column;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"onClipEvent(press) {}", 1, 13, "'press' is no event of onClipEvent"},
+        {"on(keyPress \"<Nothing>\") {}", 1, 4, "'<Nothing>' is no key"},
+        {"trace(1);", 1, 1, "expected 'onClipEvent(...)' or 'on(...)' in a clip's script"},
+        {"onClipEvent(load) { break; }", 1, 21, "'break' outside a loop or switch"},
+    };
+    for (const Bad& b : bad) {
+        TSWFClipActions none;
+        try {
+            CompileClipActions(b.source, 6, none, "clip.as");
+            ADD_FAILURE() << b.source;
+        } catch (const CompileError& error) {
+            const CompileProblem& p = error.Problems().front();
+            EXPECT_EQ(p.Line, b.line) << b.source;
+            EXPECT_EQ(p.Column, b.column) << b.source;
+            EXPECT_EQ(p.Message.rfind(b.message, 0), 0u) << p.Message;
+            EXPECT_TRUE(none.ClipActionRecords.empty());
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_object.h>
@@ -36,6 +38,12 @@ public:
     void ScaleTo(double scaleX, double scaleY);
     // Degrees, clockwise on screen.
     void RotateTo(double degrees);
+
+    // Clip actions compiled from source: onClipEvent(...) and on(...)
+    // handlers (see CompileClipActions), for the movie's version as it
+    // stands. Throws CompileError, changing nothing, for a source with
+    // errors.
+    void SetClipActions(std::string_view source, const std::string& sourceName = "clip");
 
     // A clip-action script for characters that carry one; none by default,
     // and not written by the placement itself.

@@ -44,4 +44,15 @@ constexpr size_t kMaxCompileProblems = 20;
 // cannot carry ("'try' needs SWF version 7; this movie is version 6").
 TSWFActionList CompileActionScript(std::string_view source, uint8_t version, const std::string& sourceName = "script");
 
+class TSWFClipActions;
+
+// The clip actions of a placement from its source: onClipEvent(...) blocks
+// (load, unload, enterFrame, mouseMove, mouseDown, mouseUp, keyDown, keyUp,
+// data, initialize, construct) and on(...) blocks (press, release,
+// releaseOutside, rollOver, rollOut, dragOver, dragOut, keyPress "<Enter>"
+// or keyPress "a"), each compiled as a script. Throws CompileError as
+// CompileActionScript does, and for an unknown event or key.
+void CompileClipActions(std::string_view source, uint8_t version, TSWFClipActions& actions,
+                        const std::string& sourceName = "clip");
+
 }  // namespace marblewick
