@@ -209,6 +209,7 @@ private:
     bool Named(const std::string& name, const char* builtin) const { return Key(name) == Key(builtin); }
 
     Scope& Current() { return scopes_.back(); }
+    const Scope& Current() const { return scopes_.back(); }
     std::optional<uint8_t> RegisterOf(const std::string& name) {
         const auto found = Current().Reg.find(Key(name));
         if (found == Current().Reg.end()) return std::nullopt;
@@ -217,8 +218,14 @@ private:
 
     // --- statements -----------------------------------------------------------------
     void Body(const std::vector<std::unique_ptr<Stmt>>& body) {
-        // Function declarations first: a function can be called before its
-        // declaration.
+        // Classes first, set up before any code runs; then function
+        // declarations: a function can be called before its declaration.
+        for (const Stmt* s : ClassOrder(body)) {
+            try {
+                DefineClass(*s);
+            } catch (const Abandon&) {
+            }
+        }
         for (const auto& s : body) Hoist(*s);
         for (const auto& s : body) {
             if (problems_.size() >= kMaxCompileProblems) return;
@@ -247,6 +254,7 @@ private:
         switch (s.Kind) {
             case StmtKind::Empty:
             case StmtKind::FunctionDecl:  // hoisted
+            case StmtKind::Class:         // set up first
                 return;
             case StmtKind::Expression:
                 Effect(*s.A);
@@ -595,6 +603,9 @@ private:
                         uses.Root |= key == Key("_root");
                         uses.Parent |= key == Key("_parent");
                         uses.Global |= key == Key("_global");
+                        // An unqualified member of the class is read on this.
+                        const auto member = members_.find(key);
+                        if (member != members_.end() && !member->second) uses.This = true;
                     }
                     if (e.Kind == ExprKind::Call && e.Items[0]->Kind == ExprKind::Name && Named(e.Items[0]->Text, "eval")) {
                         uses.WithOrEval = true;
@@ -610,7 +621,7 @@ private:
     // Defines the function: its record, then its body, up to its marker.
     // A declaration (named) defines a variable; an expression leaves the
     // function on the stack.
-    void DefineFunction(const Function& fn, bool expression) {
+    void DefineFunction(const Function& fn, bool expression, bool callSuper = false) {
         const int end = out_.NewLabel();
         Scope scope;
         scope.IsFunction = true;
@@ -620,7 +631,8 @@ private:
         for (const auto& v : vars) scope.Locals.insert(Key(v));
         const std::string name = expression ? std::string() : fn.Name;
         if (version_ >= 7) {
-            const Uses own = Analyse(fn);
+            Uses own = Analyse(fn);
+            own.Super |= callSuper;
             auto& define = out_.Emit<TSWFActionDefineFunction2>();
             define.FunctionName = name;
             uint8_t next = 1;
@@ -668,6 +680,14 @@ private:
         auto loops = std::move(loops_);
         loops_.clear();
         try {
+            if (callSuper) {
+                // super(): the constructor of the class extended, on this.
+                out_.Push(int64_t{0});
+                ReadName(fn, "super");
+                out_.Push(std::monostate{});
+                out_.Emit<TSWFActionCallMethod>();
+                out_.Emit<TSWFActionPop>();
+            }
             Body(fn.Body);
         } catch (...) {
             scopes_.pop_back();
@@ -677,6 +697,200 @@ private:
         scopes_.pop_back();
         loops_ = std::move(loops);
         out_.Place(end);
+    }
+
+    // --- classes --------------------------------------------------------------------
+    static std::vector<std::string> Split(const std::string& dotted) {
+        std::vector<std::string> parts(1);
+        for (const char c : dotted) {
+            if (c == '.') {
+                parts.emplace_back();
+            } else {
+                parts.back() += c;
+            }
+        }
+        return parts;
+    }
+
+    // Pushes _global, then its members down the first count parts of a path.
+    void PushPath(const std::vector<std::string>& parts, size_t count) {
+        out_.Push(std::string("_global"));
+        out_.Emit<TSWFActionGetVariable>();
+        for (size_t i = 0; i < count; ++i) {
+            out_.Push(parts[i]);
+            out_.Emit<TSWFActionGetMember>();
+        }
+    }
+
+    static bool CallsSuper(const Function& fn) {
+        for (const auto& st : fn.Body) {
+            if (st->Kind == StmtKind::Expression && st->A->Kind == ExprKind::Call &&
+                st->A->Items[0]->Kind == ExprKind::Name && st->A->Items[0]->Text == "super") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The constructor on _global (in its packages), the class it extends,
+    // its methods and variables on the prototype or the constructor, the
+    // interfaces it implements, and the prototype's members hidden from
+    // for ... in, as Flash's own compiler lays a class out.
+    void DefineClass(const Stmt& s) {
+        const ClassDef& c = *s.Class;
+        Need(s, 6, std::string(c.Interface ? "an interface" : "a class"));
+        if (!c.Extends.empty() && !c.Interface) Need(s, 7, "'extends'");
+        if (!c.Implements.empty()) Need(s, 7, "'implements'");
+        const std::vector<std::string> parts = Split(c.Name);
+        const std::string& shortName = parts.back();
+        // Packages: made where missing.
+        for (size_t i = 0; i + 1 < parts.size(); ++i) {
+            const int have = out_.NewLabel();
+            PushPath(parts, i + 1);
+            out_.If(have);
+            PushPath(parts, i);
+            out_.Push(parts[i]);
+            out_.Push(int64_t{0});
+            out_.Push(std::string("Object"));
+            out_.Emit<TSWFActionNewObject>();
+            out_.Emit<TSWFActionSetMember>();
+            out_.Place(have);
+        }
+        // The constructor, and what unqualified names in methods mean.
+        const Function* constructor = nullptr;
+        members_.clear();
+        for (const ClassMember& m : c.Members) {
+            if (m.Fn && !m.Static && m.Name == shortName) {
+                constructor = m.Fn.get();
+            } else {
+                members_[Key(m.Name)] = m.Static;
+            }
+        }
+        className_ = c.Name;
+        const bool extends = !c.Extends.empty() && !c.Interface;
+        PushPath(parts, parts.size() - 1);
+        out_.Push(shortName);
+        if (constructor) {
+            DefineFunction(*constructor, true, extends && !CallsSuper(*constructor));
+        } else {
+            Function empty;
+            empty.Line = s.Line;
+            empty.Column = s.Column;
+            DefineFunction(empty, true, extends);
+        }
+        out_.Emit<TSWFActionSetMember>();
+        if (extends) {
+            PushPath(parts, parts.size());
+            const std::vector<std::string> base = Split(c.Extends);
+            out_.Push(c.Extends);
+            out_.Emit<TSWFActionGetVariable>();
+            out_.Emit<TSWFActionExtends>();
+            (void)base;
+        }
+        for (const ClassMember& m : c.Members) {
+            if (m.Fn && constructor == m.Fn.get()) continue;
+            if (!m.Fn && !m.Value) continue;
+            PushPath(parts, parts.size());
+            if (!m.Static) {
+                out_.Push(std::string("prototype"));
+                out_.Emit<TSWFActionGetMember>();
+            }
+            out_.Push(m.Name);
+            if (m.Fn) {
+                DefineFunction(*m.Fn, true);
+            } else {
+                Value(*m.Value);
+            }
+            out_.Emit<TSWFActionSetMember>();
+        }
+        if (!c.Implements.empty()) {
+            for (const std::string& i : c.Implements) {
+                out_.Push(i);
+                out_.Emit<TSWFActionGetVariable>();
+            }
+            Number(static_cast<double>(c.Implements.size()));
+            PushPath(parts, parts.size());
+            out_.Emit<TSWFActionImplementsOp>();
+        }
+        // ASSetPropFlags(prototype, null, 1): its members hidden.
+        out_.Push(int64_t{1});
+        out_.Push(TPushNull{});
+        PushPath(parts, parts.size());
+        out_.Push(std::string("prototype"));
+        out_.Emit<TSWFActionGetMember>();
+        out_.Push(int64_t{3});
+        out_.Push(std::string("ASSetPropFlags"));
+        out_.Emit<TSWFActionCallFunction>();
+        out_.Emit<TSWFActionPop>();
+        members_.clear();
+        className_.clear();
+    }
+
+    // The classes and interfaces of a body, each after those of the body it
+    // extends or implements.
+    static std::vector<const Stmt*> ClassOrder(const std::vector<std::unique_ptr<Stmt>>& body) {
+        std::vector<const Stmt*> classes, ordered;
+        for (const auto& s : body) {
+            if (s->Kind == StmtKind::Class) classes.push_back(s.get());
+        }
+        std::set<const Stmt*> placed, visiting;
+        const std::function<void(const Stmt*)> place = [&](const Stmt* c) {
+            if (placed.count(c) || visiting.count(c)) return;  // a cycle is set up in source order
+            visiting.insert(c);
+            std::vector<std::string> needs = c->Class->Implements;
+            if (!c->Class->Extends.empty()) needs.push_back(c->Class->Extends);
+            for (const std::string& need : needs) {
+                for (const Stmt* other : classes) {
+                    if (other->Class->Name == need) place(other);
+                }
+            }
+            visiting.erase(c);
+            placed.insert(c);
+            ordered.push_back(c);
+        };
+        for (const Stmt* c : classes) place(c);
+        return ordered;
+    }
+
+    // A name in a method that is a member of its class, not a local: the
+    // member of this (or of the class, for a static one).
+    bool ClassMemberName(const std::string& name) const {
+        if (members_.empty() || !Current().IsFunction) return false;
+        if (Current().Locals.count(Key(name)) || Current().Reg.count(Key(name))) return false;
+        return members_.count(Key(name)) != 0;
+    }
+
+    template <typename Node>
+    void PushMemberOwner(const Node& at, const std::string& name) {
+        if (members_.at(Key(name))) {
+            out_.Push(className_);
+            out_.Emit<TSWFActionGetVariable>();
+        } else {
+            ReadName(at, "this");
+        }
+    }
+
+    // A name that is a member of the class, as the member access it means.
+    std::unique_ptr<Expr> AsMember(const Expr& name) const {
+        auto owner = std::make_unique<Expr>();
+        owner->Line = name.Line;
+        owner->Column = name.Column;
+        if (members_.at(Key(name.Text))) {
+            owner->Kind = ExprKind::Name;
+            owner->Text = className_;
+        } else {
+            owner->Kind = ExprKind::This;
+        }
+        auto member = std::make_unique<Expr>();
+        member->Kind = ExprKind::Member;
+        member->Line = name.Line;
+        member->Column = name.Column;
+        member->Text = name.Text;
+        member->Items.push_back(std::move(owner));
+        return member;
+    }
+    bool IsClassMember(const Expr& e) const {
+        return e.Kind == ExprKind::Name && !Current().Reg.count(Key(e.Text)) && ClassMemberName(e.Text);
     }
 
     // --- expressions ----------------------------------------------------------------
@@ -815,9 +1029,16 @@ private:
         }
     }
 
-    void ReadName(const Expr& at, const std::string& name) {
+    template <typename Node>
+    void ReadName(const Node& at, const std::string& name) {
         if (const auto reg = RegisterOf(name)) {
             out_.PushRegister(*reg);
+            return;
+        }
+        if (ClassMemberName(name)) {
+            PushMemberOwner(at, name);
+            out_.Push(name);
+            out_.Emit<TSWFActionGetMember>();
             return;
         }
         if (Named(name, "super") && !Current().IsFunction) Fail(at, "'super' outside a function");
@@ -963,6 +1184,7 @@ private:
     // Stores the value that push() puts on the stack into a member or
     // variable target.
     void AssignTarget(const Expr& target, const std::function<void()>& push, bool keep) {
+        if (IsClassMember(target)) return AssignTarget(*AsMember(target), push, keep);
         if (target.Kind == ExprKind::Name) {
             if (const auto reg = RegisterOf(target.Text)) {
                 push();
@@ -1024,6 +1246,7 @@ private:
     // and leaves the new one. With keep, the new value (or with old, the old
     // one, as a number) is left on the stack.
     void Modify(const Expr& target, bool keep, bool old, const std::function<void()>& change) {
+        if (IsClassMember(target)) return Modify(*AsMember(target), keep, old, change);
         if (target.Kind == ExprKind::Name) {
             if (const auto reg = RegisterOf(target.Text)) {
                 out_.PushRegister(*reg);
@@ -1112,6 +1335,14 @@ private:
     // A call; true when it leaves no value (a built-in statement).
     bool Call(const Expr& e, bool keep) {
         const Expr& callee = *e.Items[0];
+        if (IsClassMember(callee)) {
+            const auto member = AsMember(callee);
+            Arguments(e);
+            Value(*member->Items[0]);
+            out_.Push(member->Text);
+            out_.Emit<TSWFActionCallMethod>();
+            return false;
+        }
         if (callee.Kind == ExprKind::Name && !RegisterOf(callee.Text)) {
             if (const auto builtin = BuiltIn(e, callee.Text)) return *builtin;
             Arguments(e);
@@ -1351,6 +1582,10 @@ private:
     uint8_t version_;
     std::vector<CompileProblem>& problems_;
     Emitter out_;
+    // While a class is set up: its members (static or not) by name, and its
+    // name.
+    std::map<std::string, bool> members_;
+    std::string className_;
     std::vector<Scope> scopes_;
     std::vector<Loop> loops_;
 };

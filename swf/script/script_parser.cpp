@@ -248,9 +248,7 @@ private:
                 s->Then = Statement();
                 return s;
             }
-            if (k == "class" || k == "interface") {
-                Fail(t, "'" + k + "' definitions are not compiled yet; define the constructor and its prototype in script");
-            }
+            if (k == "class" || k == "interface") return ClassDefinition();
             if (k == "import") Fail(t, "'import' of other files is not supported: give the whole program in one source");
             if (k == "case" || k == "default") Fail(t, "'" + k + "' outside a 'switch'");
             if (k == "else") Fail(t, "'else' without an 'if'");
@@ -270,6 +268,69 @@ private:
         auto s = Make(StmtKind::Expression, t);
         s->A = Expression();
         EndStatement("the expression");
+        return s;
+    }
+
+    std::string DottedName(const std::string& what) {
+        std::string name = ExpectName(what);
+        while (Accept(".")) name += "." + ExpectName(what);
+        return name;
+    }
+
+    std::unique_ptr<Stmt> ClassDefinition() {
+        if (depth_ > 1) Fail(Peek(), "a class is defined at the top of its source, not inside a block or function");
+        auto s = Make(StmtKind::Class, Peek());
+        s->Class = std::make_unique<ClassDef>();
+        ClassDef& c = *s->Class;
+        c.Interface = Next().Text == "interface";
+        c.Name = DottedName(c.Interface ? "the interface's name" : "the class's name");
+        if (Accept("extends")) c.Extends = DottedName("the name of the class it extends");
+        if (!c.Interface && Accept("implements")) {
+            do {
+                c.Implements.push_back(DottedName("the name of an interface"));
+            } while (Accept(","));
+        }
+        Expect("{", "to open the body of '" + c.Name + "'");
+        while (!Accept("}")) {
+            if (AtEnd()) Fail(Peek(), "expected '}' to close '" + c.Name + "'");
+            ClassMember m;
+            m.Line = Peek().Line;
+            m.Column = Peek().Column;
+            // Attributes, read and kept where they matter.
+            while (IsName() && (Peek().Text == "static" || Peek().Text == "public" || Peek().Text == "private" ||
+                                Peek().Text == "dynamic" || Peek().Text == "intrinsic")) {
+                if (Next().Text == "static") m.Static = true;
+            }
+            if (Accept("var")) {
+                m.Name = ExpectName("a member variable's name");
+                SkipType();
+                if (Accept("=")) m.Value = Assignment();
+                Accept(";");
+            } else if (Is("function")) {
+                const Token& at = Next();
+                if (IsName() && (Peek().Text == "get" || Peek().Text == "set") && Peek(1).Kind == TokenKind::Name) {
+                    Fail(Peek(), "getter and setter methods are not compiled yet");
+                }
+                m.Name = ExpectName("a method's name");
+                if (c.Interface) {
+                    // A method's signature only.
+                    Expect("(", "after the method's name");
+                    while (!Accept(")")) {
+                        if (AtEnd()) Fail(Peek(), "expected ')' after the parameters");
+                        Next();
+                    }
+                    SkipType();
+                    Accept(";");
+                    continue;
+                }
+                m.Fn = FunctionRest(at, m.Name);
+            } else if (Accept(";")) {
+                continue;
+            } else {
+                Fail(Peek(), "expected 'var' or 'function' in the body of '" + c.Name + "', found " + Describe(Peek()));
+            }
+            c.Members.push_back(std::move(m));
+        }
         return s;
     }
 

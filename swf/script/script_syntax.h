@@ -67,9 +67,29 @@ enum class StmtKind {
     With,        // A; Then
     TellTarget,  // A the target; Then
     IfFrameLoaded,  // A the frame; Then
+    Class,       // Class: an AS2 class or interface
 };
 
 struct Stmt;
+
+// A member of an AS2 class: a variable (with its initial value, if any) or a
+// method (Fn); static or of the instances.
+struct ClassMember {
+    std::string Name;
+    bool Static = false;
+    std::unique_ptr<Expr> Value;
+    std::unique_ptr<Function> Fn;
+    int Line = 1;
+    int Column = 1;
+};
+
+struct ClassDef {
+    bool Interface = false;
+    std::string Name;                     // dotted: "com.example.Shape"
+    std::string Extends;                  // empty for none
+    std::vector<std::string> Implements;
+    std::vector<ClassMember> Members;
+};
 
 struct SwitchCase {
     std::unique_ptr<Expr> Test;  // none for default
@@ -95,6 +115,7 @@ struct Stmt {
     std::string Name;
     bool DeclaresVar = false;
     std::unique_ptr<Function> Fn;
+    std::unique_ptr<ClassDef> Class;
 };
 
 struct Function {
