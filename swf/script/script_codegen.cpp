@@ -323,6 +323,16 @@ private:
                 } else {
                     out_.Push(std::monostate{});
                 }
+                // Returning from inside for ... in drops the names each
+                // enumeration has not handed out, under the value.
+                if (std::any_of(loops_.begin(), loops_.end(), [](const Loop& l) { return l.ForIn; })) {
+                    out_.Emit<TSWFActionStoreRegister>(kScratch);
+                    out_.Emit<TSWFActionPop>();
+                    for (const Loop& l : loops_) {
+                        if (l.ForIn) DropEnumeration();
+                    }
+                    out_.PushRegister(kScratch);
+                }
                 out_.Emit<TSWFActionReturn>();
                 return;
             case StmtKind::Switch:

@@ -58,3 +58,12 @@ while (true) { w++; if (w > 3) break; }
 trace(w);
 if (w == 4) trace("four"); else trace("not four");
 if (w != 4) { trace("no"); } else if (w > 3) { trace("else if"); } else { trace("else"); }
+function firstAbove(o, limit) {
+    for (var name in o) {
+        for (var again in o) {
+            if (o[name] > limit && again == name) return name;
+        }
+    }
+    return "none";
+}
+trace(firstAbove(obj, 2)); trace(firstAbove(obj, 5)); trace(firstAbove({z: 9}, 1) + firstAbove({}, 1));
