@@ -21,6 +21,10 @@ namespace {
 // Stops generating at a construct with an error; the problem is recorded.
 struct Abandon {};
 
+// The longest text a script may push: a Push record's body holds 65,535
+// bytes, its type byte and the text's zero among them.
+constexpr size_t kMaxText = 65000;
+
 // The register every piece of generated code may use for a moment: its
 // value never outlives the few actions that store and read it.
 constexpr uint8_t kScratch = 0;
@@ -950,6 +954,11 @@ private:
                 Number(e.Number);
                 return;
             case ExprKind::Text:
+                // A Push record holds at most 65,535 bytes.
+                if (e.Text.size() > kMaxText) {
+                    Fail(e, "a text of " + std::to_string(e.Text.size()) + " bytes; a script's text holds at most " +
+                                std::to_string(kMaxText));
+                }
                 out_.Push(e.Text);
                 return;
             case ExprKind::Boolean:

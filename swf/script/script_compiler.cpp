@@ -1,5 +1,7 @@
 #include <marblewick/swf/script/script_compiler.h>
 
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/swf/actions/offset_marker.h>
 #include <marblewick/swf/tags/place_object.h>
 
 #include "swf/script/script_codegen.h"
@@ -34,7 +36,20 @@ TSWFActionList CompileActionScript(std::string_view source, uint8_t version, con
     const script::Program program = script::Parse(source, problems);
     if (problems.empty()) {
         TSWFActionList actions = script::Generate(program, version, problems);
-        if (problems.empty()) return actions;
+        if (problems.empty()) {
+            // Written once here, so that what no record can hold (a
+            // branch past 32 KiB, a function past 64 KiB) is a compile
+            // error, not a failure when the movie is saved.
+            try {
+                MemoryStream scratch;
+                TBitsEngine engine(scratch, version);
+                WriteActionList(engine, actions);
+                return actions;
+            } catch (const ValueError& error) {
+                problems.push_back({1, 1, std::string("the script compiles to more than its records can hold: ") +
+                                              error.what()});
+            }
+        }
     }
     if (problems.size() > kMaxCompileProblems) problems.resize(kMaxCompileProblems);
     throw CompileError(sourceName, std::move(problems));

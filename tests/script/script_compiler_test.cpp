@@ -122,6 +122,28 @@ TEST(CompileErrors, SeveralAtTheirPlaces) {
     }
 }
 
+// What no record can hold is a compile error with a place, not a failure
+// when the movie is saved: a text past a Push record, a function body past
+// its 16-bit size.
+TEST(CompileErrors, SizesPastTheRecords) {
+    const std::string longText = "trace(\"" + std::string(70000, 'a') + "\");";
+    std::string bigFunction = "function f() {\n";
+    for (int i = 0; i < 9000; ++i) bigFunction += "trace(\"abcdefghij\" + x);\n";
+    bigFunction += "}";
+    const std::pair<std::string, std::string> cases[] = {
+        {longText, "test.as:1:7: error: a text of 70000 bytes"},
+        {bigFunction, "test.as:1:1: error: the script compiles to more than its records can hold"},
+    };
+    for (const auto& [source, message] : cases) {
+        try {
+            CompileActionScript(source, 8, "test.as");
+            ADD_FAILURE() << "compiled";
+        } catch (const CompileError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(message, 0), 0u) << error.what();
+        }
+    }
+}
+
 // Nesting is a budget: a deep source is an error, never a stack overflow.
 TEST(CompileErrors, DeepNestingIsRefused) {
     for (const std::string& source : {std::string(100000, '(') + "1" + std::string(100000, ')'),
