@@ -801,21 +801,55 @@ private:
             out_.Emit<TSWFActionExtends>();
             (void)base;
         }
-        for (const ClassMember& m : c.Members) {
-            if (m.Fn && constructor == m.Fn.get()) continue;
-            if (!m.Fn && !m.Value) continue;
+        // Properties with a getter or setter: the methods as __get__NAME and
+        // __set__NAME, then addProperty(NAME, getter, setter).
+        std::vector<std::pair<std::string, bool>> properties;
+        const auto pushOwner = [&](bool isStatic) {
             PushPath(parts, parts.size());
-            if (!m.Static) {
+            if (!isStatic) {
                 out_.Push(std::string("prototype"));
                 out_.Emit<TSWFActionGetMember>();
             }
-            out_.Push(m.Name);
+        };
+        for (const ClassMember& m : c.Members) {
+            if (m.Fn && constructor == m.Fn.get()) continue;
+            if (!m.Fn && !m.Value) continue;
+            pushOwner(m.Static);
+            if (!m.Accessor.empty()) {
+                const std::pair<std::string, bool> property(m.Name, m.Static);
+                if (std::find(properties.begin(), properties.end(), property) == properties.end()) {
+                    properties.push_back(property);
+                }
+            }
+            out_.Push(m.Accessor.empty() ? m.Name : "__" + m.Accessor + "__" + m.Name);
             if (m.Fn) {
                 DefineFunction(*m.Fn, true);
             } else {
                 Value(*m.Value);
             }
             out_.Emit<TSWFActionSetMember>();
+        }
+        for (const auto& [property, isStatic] : properties) {
+            const auto has = [&](const char* accessor) {
+                return std::any_of(c.Members.begin(), c.Members.end(), [&](const ClassMember& m) {
+                    return m.Accessor == accessor && m.Name == property && m.Static == isStatic;
+                });
+            };
+            for (const char* accessor : {"set", "get"}) {
+                if (has(accessor)) {
+                    pushOwner(isStatic);
+                    out_.Push("__" + std::string(accessor) + "__" + property);
+                    out_.Emit<TSWFActionGetMember>();
+                } else {
+                    out_.Push(TPushNull{});
+                }
+            }
+            out_.Push(property);
+            out_.Push(int64_t{3});
+            pushOwner(isStatic);
+            out_.Push(std::string("addProperty"));
+            out_.Emit<TSWFActionCallMethod>();
+            out_.Emit<TSWFActionPop>();
         }
         if (!c.Implements.empty()) {
             for (const std::string& i : c.Implements) {

@@ -308,8 +308,9 @@ private:
                 Accept(";");
             } else if (Is("function")) {
                 const Token& at = Next();
-                if (IsName() && (Peek().Text == "get" || Peek().Text == "set") && Peek(1).Kind == TokenKind::Name) {
-                    Fail(Peek(), "getter and setter methods are not compiled yet");
+                if (!c.Interface && IsName() && (Peek().Text == "get" || Peek().Text == "set") &&
+                    Peek(1).Kind == TokenKind::Name) {
+                    m.Accessor = Next().Text;
                 }
                 m.Name = ExpectName("a method's name");
                 if (c.Interface) {
@@ -324,6 +325,8 @@ private:
                     continue;
                 }
                 m.Fn = FunctionRest(at, m.Name);
+                if (m.Accessor == "get" && !m.Fn->Params.empty()) Fail(at, "a getter takes no parameter");
+                if (m.Accessor == "set" && m.Fn->Params.size() != 1) Fail(at, "a setter takes one parameter");
             } else if (Accept(";")) {
                 continue;
             } else {

@@ -77,6 +77,7 @@ struct Stmt;
 struct ClassMember {
     std::string Name;
     bool Static = false;
+    std::string Accessor;  // "get" or "set" for a property's method, else empty
     std::unique_ptr<Expr> Value;
     std::unique_ptr<Function> Fn;
     int Line = 1;

@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"TraceArity", "trace();", 6, 1, 1, "'trace' takes 1 argument, not 0"},
         BadSource{"ExtendsBeforeSeven", "class B extends A {}", 6, 1, 1, "'extends' needs SWF version 7"},
         BadSource{"ClassInsideABlock", "if (x) { class A {} }", 7, 1, 10, "a class is defined at the top of its source"},
-        BadSource{"ClassGetter", "class A { function get x() { return 1; } }", 7, 1, 20,
-                  "getter and setter methods are not compiled yet"},
+        BadSource{"GetterWithAParameter", "class A { function get x(y) { return 1; } }", 7, 1, 11,
+                  "a getter takes no parameter"},
         BadSource{"MissingSemicolon", "var a = 1 var b = 2;", 6, 1, 11, "expected ';' after the variable declaration"}),
     [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.what); });
 

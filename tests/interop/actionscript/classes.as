@@ -6,7 +6,12 @@
 // expect: true
 // expect: true
 // expect: name,side
-// AS2 classes: members, statics, a constructor calling super, extends, implements.
+// expect: 212
+// expect: 0
+// expect: 273
+// expect: 273
+// AS2 classes: members, statics, a constructor calling super, extends, implements,
+// and properties with a getter and a setter (a property without a setter keeps its value).
 class Shape {
     var name:String = "shape";
     static var count:Number = 0;
@@ -34,3 +39,17 @@ var keys = [];
 for (var k in b) keys.push(k);
 keys.sort();
 trace(keys.join(","));
+class Temperature {
+    private var celsius:Number = 0;
+    function Temperature(c:Number) { celsius = c; }
+    function get fahrenheit():Number { return celsius * 9 / 5 + 32; }
+    function set fahrenheit(f:Number):Void { celsius = (f - 32) * 5 / 9; }
+    function get kelvin():Number { return celsius + 273; }
+}
+var t = new Temperature(100);
+trace(t.fahrenheit);
+t.fahrenheit = 32;
+trace(t.celsius);
+trace(t.kelvin);
+t.kelvin = 5;
+trace(t.kelvin);
