@@ -43,6 +43,7 @@ public:
                 handlers.push_back(OneHandler());
             } catch (const Unwind&) {
                 depth_ = 0;
+                elseIfs_ = 0;
                 // Resume at the next handler.
                 if (at_ == start) Next();
                 while (!AtEnd() && !(IsName() && (Peek().Text == "onClipEvent" || Peek().Text == "on") && Is("(", 1))) {
@@ -153,11 +154,12 @@ private:
     // --- statements -----------------------------------------------------------------
     std::unique_ptr<Stmt> StatementOrRecover() {
         const size_t start = at_;
-        const int depth = depth_;
+        const int depth = depth_, elseIfs = elseIfs_;
         try {
             return Statement();
         } catch (const Unwind&) {
             depth_ = depth;
+            elseIfs_ = elseIfs;
             // Resume after the next ';' or '}', or at a line that starts a
             // statement, having moved at least one token.
             if (at_ == start) Next();
@@ -366,7 +368,16 @@ private:
         s->A = Expression();
         Expect(")", "after the condition of 'if'");
         s->Then = Statement();
-        if (Accept("else")) s->Else = Statement();
+        if (Accept("else")) {
+            // else if goes on at the same depth, up to a chain's length.
+            if (Is("if")) {
+                if (++elseIfs_ > kMaxChain) Fail(Peek(), "more than " + std::to_string(kMaxChain) + " 'else if' in a row");
+                s->Else = IfStatement();
+                --elseIfs_;
+            } else {
+                s->Else = Statement();
+            }
+        }
         return s;
     }
 
@@ -551,7 +562,8 @@ private:
         if (level == kBinaryLevels.size()) return Unary();
         const Token& at = Peek();
         auto left = Binary(level + 1, noIn);
-        while (true) {
+        for (int chain = 0;; ++chain) {
+            if (chain > kMaxChain) Fail(Peek(), "more than " + std::to_string(kMaxChain) + " operators in a row");
             const auto& ops = kBinaryLevels[level];
             const auto op = std::find_if(ops.begin(), ops.end(), [&](std::string_view o) {
                 return Is(o) && !(noIn && o == "in");
@@ -654,8 +666,9 @@ private:
     }
 
     std::unique_ptr<Expr> Suffixes(std::unique_ptr<Expr> e, bool calls) {
-        while (true) {
+        for (int chain = 0;; ++chain) {
             const Token& t = Peek();
+            if (chain > kMaxChain) Fail(t, "more than " + std::to_string(kMaxChain) + " member accesses and calls in a row");
             if (Accept(".")) {
                 const Token& name = Peek();
                 if (name.Kind != TokenKind::Name && name.Kind != TokenKind::Keyword) {
@@ -789,6 +802,7 @@ private:
     std::vector<CompileProblem>& problems_;
     size_t at_ = 0;
     int depth_ = 0;
+    int elseIfs_ = 0;
 };
 
 }  // namespace

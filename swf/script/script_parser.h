@@ -14,6 +14,10 @@ namespace marblewick::script {
 // How deep statements and expressions may nest: deeper sources are refused
 // with an error, never by running out of stack.
 constexpr int kMaxNesting = 200;
+// How many operators, member accesses or calls may follow one another in
+// one expression (each nests the expression before it), and how long a
+// chain of else if may be.
+constexpr int kMaxChain = 2000;
 
 // The tree of a source; problems found are added to problems (the tree is
 // then not to be compiled).

@@ -144,6 +144,29 @@ TEST(CompileErrors, SizesPastTheRecords) {
     }
 }
 
+// Chains that each nest the one before: long enough for any script, and
+// past that an error, never a stack overflow.
+TEST(CompileErrors, LongChains) {
+    std::string elseIfs = "if (a) x = 1;";
+    for (int i = 0; i < 500; ++i) elseIfs += " else if (a) x = 1;";
+    EXPECT_NO_THROW(CompileActionScript(elseIfs, 7));
+    std::string sum = "x = 1", members = "x = a", calls = "f";
+    for (int i = 0; i < 30000; ++i) {
+        sum += "+1";
+        members += ".b";
+        calls += "()";
+    }
+    for (int i = 0; i < 2000; ++i) elseIfs += " else if (a) x = 1;";
+    for (const std::string& source : {sum + ";", members + ";", calls + ";", elseIfs}) {
+        try {
+            CompileActionScript(source, 7);
+            ADD_FAILURE() << "compiled";
+        } catch (const CompileError& error) {
+            EXPECT_NE(std::string(error.what()).find("in a row"), std::string::npos) << error.what();
+        }
+    }
+}
+
 // Nesting is a budget: a deep source is an error, never a stack overflow.
 TEST(CompileErrors, DeepNestingIsRefused) {
     for (const std::string& source : {std::string(100000, '(') + "1" + std::string(100000, ')'),
