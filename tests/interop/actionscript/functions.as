@@ -47,3 +47,27 @@ var nested = {inner: {deep: [10, 20]}};
 trace(nested.inner.deep[1]);
 delete nested.inner;
 trace(nested.inner == undefined);
+var scope = {a: 1, b: 2};
+with (scope) { trace(a + b); a = 5; }
+trace(scope.a);
+function swap(pair) { var t = pair[0]; pair[0] = pair[1]; pair[1] = t; return pair; }
+trace(swap([1, 2]).join(""));
+function sumAll() { var s = 0; for (var i = 0; i < arguments.length; i++) s += arguments[i]; return s; }
+trace(sumAll(1, 2, 3, 4));
+function Tally() { this.n = 0; }
+Tally.prototype.add = function (k) { this.n += k; return this; };
+trace(new Tally().add(2).add(3).n);
+var shadow = "outer";
+function shadowing() { var shadow = "inner"; return shadow; }
+trace(shadowing() + " " + shadow);
+function makeAdders() {
+    var adders = [];
+    for (var i = 1; i <= 3; i++) {
+        adders.push(function (base) { return function (x) { return x + base; }; }(i * 10));
+    }
+    return adders;
+}
+var adders = makeAdders();
+trace(adders[0](1) + adders[2](2));
+var deep = function (n) { return n == 0 ? "done" : arguments.callee(n - 1); };
+trace(deep(20));
