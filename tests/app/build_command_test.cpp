@@ -429,6 +429,23 @@ TEST(Build, SourceCompilesForTheDocumentsVersion) {
     EXPECT_TRUE(actions.back().contains("LabelName"));
 }
 
+// A clip action record takes its script as source too.
+TEST(Build, ClipActionSourceCompiles) {
+    const Json document = Document(R"([{"TagName": "DefineSprite", "SpriteID": 1, "FrameCount": 1,
+                                        "ControlTags": [{"TagName": "ShowFrame"}]},
+                                       {"TagName": "PlaceObject2", "PlaceFlagMove": false, "Depth": 1, "CharacterID": 1,
+                                        "ClipActions": {"AllEventFlags": ["ClipEventLoad"], "ClipActionRecords": [
+                                          {"EventFlags": ["ClipEventLoad"], "Source": "trace(\"loaded\");"}]}},
+                                       {"TagName": "ShowFrame"}])");
+    bool problems = false;
+    const Json report = DumpSwf(BuildSwf(document), true, problems);
+    EXPECT_FALSE(problems);
+    const Json& actions = report["Tags"][1]["ClipActions"]["ClipActionRecords"][0]["Actions"];
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0]["Values"][0]["Value"], "loaded");
+    EXPECT_EQ(actions[1]["ActionName"], "Trace");
+}
+
 // A long list of small records builds in time in proportion to its length
 // (the parse once took time in its square: minutes for 100,000 records).
 TEST(Build, ManySmallRecords) {
