@@ -1,6 +1,8 @@
 #include "swf/script/script_parser.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "swf/script/script_lexer.h"
 
@@ -791,11 +793,12 @@ private:
         return e;
     }
 
+    // A number used as a member name, written as a script writes it.
     static std::string NumberKey(double n) {
-        if (n == static_cast<double>(static_cast<int64_t>(n)) && n < 1e15 && n > -1e15) {
-            return std::to_string(static_cast<int64_t>(n));
-        }
-        return std::to_string(n);
+        if (n < 1e15 && n > -1e15 && n == std::floor(n)) return std::to_string(static_cast<int64_t>(n));
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", n);
+        return text;
     }
 
     std::vector<Token> tokens_;
