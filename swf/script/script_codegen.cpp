@@ -264,7 +264,7 @@ private:
                 Effect(*s.A);
                 return;
             case StmtKind::Var:
-                for (const auto& [name, value] : s.Vars) Var(s, name, value.get());
+                for (const auto& [name, value] : s.Vars) Var(name, value.get());
                 return;
             case StmtKind::Block:
                 Statements(s.Body);
@@ -456,7 +456,7 @@ private:
         // The name taken from the register into the variable.
         if (!s.Name.empty()) {
             if (s.DeclaresVar && Current().IsFunction) Declare(s.Name);
-            AssignFrom(s, s.Name, [this] { out_.PushRegister(kScratch); }, s.DeclaresVar);
+            AssignFrom(s.Name, [this] { out_.PushRegister(kScratch); }, s.DeclaresVar);
         } else {
             AssignTarget(*s.Target, [this] { out_.PushRegister(kScratch); }, false);
         }
@@ -534,7 +534,7 @@ private:
 
     void Declare(const std::string& name) { Current().Locals.insert(Key(name)); }
 
-    void Var(const Stmt& at, const std::string& name, const Expr* value) {
+    void Var(const std::string& name, const Expr* value) {
         if (const auto reg = RegisterOf(name)) {
             if (!value) return;
             Value(*value);
@@ -549,7 +549,6 @@ private:
         } else {
             out_.Emit<TSWFActionDefineLocal2>();
         }
-        (void)at;
     }
 
     // --- functions ----------------------------------------------------------------
@@ -795,11 +794,9 @@ private:
         out_.Emit<TSWFActionSetMember>();
         if (extends) {
             PushPath(parts, parts.size());
-            const std::vector<std::string> base = Split(c.Extends);
             out_.Push(c.Extends);
             out_.Emit<TSWFActionGetVariable>();
             out_.Emit<TSWFActionExtends>();
-            (void)base;
         }
         // Properties with a getter or setter: the methods as __get__NAME and
         // __set__NAME, then addProperty(NAME, getter, setter).
@@ -961,7 +958,7 @@ private:
                 Update(e, false);
                 return;
             case ExprKind::Call:
-                if (Call(e, false)) return;
+                if (Call(e)) return;
                 out_.Emit<TSWFActionPop>();
                 return;
             case ExprKind::Sequence:
@@ -1060,7 +1057,7 @@ private:
                 return;
             }
             case ExprKind::Call:
-                if (Call(e, true)) out_.Push(std::monostate{});
+                if (Call(e)) out_.Push(std::monostate{});
                 return;
             case ExprKind::New:
                 New(e);
@@ -1217,7 +1214,7 @@ private:
     }
 
     // Stores the value that push() puts on the stack into the variable.
-    void AssignFrom(const Stmt& at, const std::string& name, const std::function<void()>& push, bool declare) {
+    void AssignFrom(const std::string& name, const std::function<void()>& push, bool declare) {
         if (const auto reg = RegisterOf(name)) {
             push();
             out_.Emit<TSWFActionStoreRegister>(*reg);
@@ -1231,7 +1228,6 @@ private:
         } else {
             out_.Emit<TSWFActionSetVariable>();
         }
-        (void)at;
     }
 
     // Stores the value that push() puts on the stack into a member or
@@ -1386,7 +1382,7 @@ private:
     }
 
     // A call; true when it leaves no value (a built-in statement).
-    bool Call(const Expr& e, bool keep) {
+    bool Call(const Expr& e) {
         const Expr& callee = *e.Items[0];
         if (IsClassMember(callee)) {
             const auto member = AsMember(callee);
@@ -1417,7 +1413,6 @@ private:
             out_.Push(std::monostate{});
             out_.Emit<TSWFActionCallMethod>();
         }
-        (void)keep;
         return false;
     }
 
