@@ -826,7 +826,11 @@ private:
             }
             out_.Emit<TSWFActionSetMember>();
         }
-        for (const auto& [property, isStatic] : properties) {
+        for (const auto& entry : properties) {
+            // (Named, not bound: a lambda may not capture a structured binding
+            // in every compiler of C++20.)
+            const std::string& property = entry.first;
+            const bool isStatic = entry.second;
             const auto has = [&](const char* accessor) {
                 return std::any_of(c.Members.begin(), c.Members.end(), [&](const ClassMember& m) {
                     return m.Accessor == accessor && m.Name == property && m.Static == isStatic;
