@@ -11,13 +11,18 @@
 
 #include <marblewick/swf/core/geometry_records.h>
 
+#include <marblewick/swf/tags/asset_tags.h>
 #include <marblewick/swf/tags/bitmap_tags.h>
+#include <marblewick/swf/tags/button_tags.h>
 #include <marblewick/swf/tags/do_action.h>
 #include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/file_attributes.h>
+#include <marblewick/swf/tags/filters.h>
 #include <marblewick/swf/tags/font_tags.h>
 #include <marblewick/swf/tags/frame_tags.h>
 #include <marblewick/swf/tags/place_object.h>
 #include <marblewick/swf/tags/protect.h>
+#include <marblewick/swf/tags/remove_object.h>
 #include <marblewick/swf/tags/shape_records.h>
 #include <marblewick/swf/tags/shape_tags.h>
 #include <marblewick/swf/tags/sound_tags.h>
@@ -40,6 +45,7 @@
 #include <marblewick/swf/script/script_compiler.h>
 
 #include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_button.h>
 #include <marblewick/swf/movie/flash_font.h>
 #include <marblewick/swf/movie/flash_image.h>
 #include <marblewick/swf/movie/flash_movie.h>

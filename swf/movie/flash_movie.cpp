@@ -7,13 +7,18 @@
 #include <marblewick/swf/movie/flash_sound.h>
 #include "swf/core/rounding.h"
 #include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_button.h>
 #include <marblewick/swf/movie/flash_image.h>
 #include <marblewick/swf/movie/flash_shape.h>
 #include <marblewick/swf/movie/flash_sprite.h>
 #include <marblewick/swf/movie/flash_video.h>
 #include <marblewick/swf/movie/place_object.h>
 #include <marblewick/swf/script/script_compiler.h>
+#include <marblewick/swf/tags/asset_tags.h>
+#include <marblewick/swf/tags/do_action.h>
+#include <marblewick/swf/tags/file_attributes.h>
 #include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/remove_object.h>
 #include <marblewick/swf/tags/protect.h>
 #include <marblewick/swf/tags/sound_tags.h>
 
@@ -109,6 +114,34 @@ TFlashActionScript* TFlashMovie::AddActionScript(std::string_view source, const 
     return script;
 }
 
+TFlashButton* TFlashMovie::AddButton() {
+    auto button = std::make_unique<TFlashButton>();
+    button->SetOwner(this);
+    button->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashButton*>(AddObject(std::move(button)));
+}
+
+void TFlashMovie::RemoveObject(uint16_t depth) { AddObject(std::make_unique<TSWFRemoveObject2>(depth)); }
+
+void TFlashMovie::ExportAs(const TFlashIDObject& character, const std::string& name) {
+    const std::string subject = "the export of character " + std::to_string(character.GetCharacterID());
+    if (name.empty()) throw UsageError(subject + " needs a name");
+    if (exportNames_.count(name)) {
+        throw UsageError(subject + " as '" + name + "': the name is exported already, and a script could find only one");
+    }
+    auto tag = std::make_unique<TSWFExportAssets>();
+    tag->Assets.push_back({static_cast<uint16_t>(character.GetCharacterID()), name});
+    AddObject(std::move(tag));
+    exportNames_.insert(name);
+}
+
+void TFlashMovie::AddInitActions(const TFlashIDObject& sprite, std::string_view source, const std::string& sourceName) {
+    TSWFActionList actions = CompileActionScript(source, std::max<uint8_t>(Version, 6), sourceName);
+    auto tag = std::make_unique<TSWFDoInitAction>(static_cast<uint16_t>(sprite.GetCharacterID()));
+    tag->Actions() = std::move(actions);
+    AddObject(std::move(tag));
+}
+
 TFlashSound* TFlashMovie::AddSound(const std::string& fileName) {
     auto sound = std::make_unique<TFlashSound>();
     sound->SetOwner(this);
@@ -184,6 +217,47 @@ void TFlashMovie::CheckPlacement(const TFlashPlaceObject& placement, const std::
     }
 }
 
+namespace {
+
+// What stands at each depth of one timeline as its tags are written, so
+// that a removal of an empty depth is caught before a player ignores it.
+class DepthTracker {
+public:
+    explicit DepthTracker(std::string timeline) : timeline_(std::move(timeline)) {}
+    void Occupy(uint16_t depth) { occupied_.insert(depth); }
+    // Follows one object of the timeline; frame counts from 0.
+    void Note(const TBasedSWFObject& object, uint16_t frame) {
+        if (const auto* placement = dynamic_cast<const TFlashPlaceObject*>(&object)) {
+            Place(placement->PlaceObject);
+        } else if (const auto* place2 = dynamic_cast<const TSWFPlaceObject2*>(&object)) {
+            Place(*place2);
+        } else if (const auto* place = dynamic_cast<const TSWFPlaceObject*>(&object)) {
+            occupied_.insert(place->Depth);
+        } else if (const auto* remove2 = dynamic_cast<const TSWFRemoveObject2*>(&object)) {
+            Remove(remove2->Depth, "RemoveObject2", frame);
+        } else if (const auto* remove = dynamic_cast<const TSWFRemoveObject*>(&object)) {
+            Remove(remove->Depth, "RemoveObject", frame);
+        }
+    }
+
+private:
+    void Place(const TSWFPlaceObject2& place) {
+        if (place.PlaceFlagHasCharacter) occupied_.insert(place.Depth);
+    }
+    void Remove(uint16_t depth, const char* tag, uint16_t frame) {
+        if (occupied_.erase(depth) == 0) {
+            throw UsageError(std::string(tag) + " of depth " + std::to_string(depth) + " in frame " +
+                             std::to_string(frame + 1) + " of " + timeline_ +
+                             ": nothing stands at that depth there, so there is nothing to remove");
+        }
+    }
+
+    std::string timeline_;
+    std::set<uint16_t> occupied_;
+};
+
+}  // namespace
+
 void TFlashMovie::BuildBody() {
     Body.Clear();
     // Every tag is written for the version the file will have: text and
@@ -191,6 +265,15 @@ void TFlashMovie::BuildBody() {
     const uint8_t version = SettleVersion();
     uint16_t frames = 0;
     TBitsEngine engine(Body, version);
+
+    // From version 8 on, FileAttributes must come first.
+    if (version >= 8 || !Metadata.empty()) {
+        TSWFFileAttributes attributes;
+        attributes.HasMetadata = !Metadata.empty();
+        attributes.UseNetwork = UseNetwork;
+        if (version >= 8) attributes.WriteTag(engine);
+    }
+    if (!Metadata.empty()) TSWFMetadata(Metadata).WriteTag(engine);
 
     if (HasBackgroundColor) {
         TSWFSetBackgroundColor background;
@@ -212,6 +295,8 @@ void TFlashMovie::BuildBody() {
 
     // The characters written so far, which placements may refer to; not owned.
     std::set<const TFlashIDObject*> written;
+    DepthTracker depths("the movie");
+    for (const auto& video : VideoPlacements) depths.Occupy(video->PlaceObject.Depth);
     const size_t count = Objects.size();
     for (size_t i = 0; i < count; ++i) {
         if (OnProgress) {
@@ -222,12 +307,27 @@ void TFlashMovie::BuildBody() {
         if (const auto* placement = dynamic_cast<const TFlashPlaceObject*>(&object)) {
             CheckPlacement(*placement, written, frames);
         } else if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&object)) {
+            DepthTracker inside("sprite " + std::to_string(sprite->GetCharacterID()));
+            uint16_t spriteFrame = 0;
             for (const auto& tag : sprite->Sprite.ControlTags) {
                 if (const auto* inner = dynamic_cast<const TFlashPlaceObject*>(tag.get())) {
                     CheckPlacement(*inner, written, frames);
                 }
+                inside.Note(*tag, spriteFrame);
+                if (const auto* shown = dynamic_cast<const TSWFObject*>(tag.get()); shown && shown->TagID == tagShowFrame) {
+                    ++spriteFrame;
+                }
+            }
+        } else if (const auto* button = dynamic_cast<const TFlashButton*>(&object)) {
+            for (const TFlashIDObject* character : button->Characters()) {
+                if (!written.count(character)) {
+                    throw UsageError("button " + std::to_string(button->GetCharacterID()) + " shows character " +
+                                     std::to_string(character->GetCharacterID()) +
+                                     ", which is not written before it; add the character to the movie first");
+                }
             }
         }
+        depths.Note(object, frames);
         WriteObject(object, engine, frames);
         if (const auto* character = dynamic_cast<const TFlashIDObject*>(&object)) written.insert(character);
     }

@@ -6,6 +6,7 @@
 #include <marblewick/swf/movie/flash_movie.h>
 #include <marblewick/swf/movie/place_object.h>
 #include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/remove_object.h>
 
 namespace marblewick {
 
@@ -42,6 +43,8 @@ void TFlashSprite::ShowFrame(uint16_t count) {
         ++Sprite.FrameCount;
     }
 }
+
+void TFlashSprite::RemoveObject(uint16_t depth) { AddObject(std::make_unique<TSWFRemoveObject2>(depth)); }
 
 void TFlashSprite::WriteTag(TBitsEngine& engine) {
     Sprite.SpriteID = static_cast<uint16_t>(GetCharacterID());

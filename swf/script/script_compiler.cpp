@@ -2,6 +2,7 @@
 
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/swf/actions/offset_marker.h>
+#include <marblewick/swf/tags/button_tags.h>
 #include <marblewick/swf/tags/place_object.h>
 
 #include "swf/script/script_codegen.h"
@@ -97,39 +98,55 @@ int KeyCode(const std::string& key) {
 
 }  // namespace
 
-void CompileClipActions(std::string_view source, uint8_t version, TSWFClipActions& actions, const std::string& sourceName) {
+namespace {
+
+// One compiled handler: the events it answers, as the caller's flags, and
+// the key code of a keyPress (0 for none).
+struct CompiledHandler {
+    uint32_t Flags = 0;
+    int Key = 0;
+    TSWFActionList Actions;
+};
+
+// Compiles every handler of a source, asking flagOf for the flags of each
+// event name (0: not an event of this owner; keyPress is answered by the key
+// code). Throws CompileError with every problem found.
+std::vector<CompiledHandler> CompileHandlers(std::string_view source, uint8_t version, const std::string& sourceName,
+                                             const char* owner, bool buttonsOnly,
+                                             uint32_t (*flagOf)(const std::string&, bool onClipEvent)) {
     std::vector<CompileProblem> problems;
     if (version < 5) {
-        problems.push_back({1, 1, "clip actions need SWF version 5; this movie is version " + std::to_string(version)});
+        problems.push_back({1, 1, std::string(owner) + " from source need SWF version 5; this movie is version " +
+                                      std::to_string(version)});
         throw CompileError(sourceName, std::move(problems));
     }
     std::vector<script::Handler> handlers = script::ParseHandlers(source, problems);
-    struct Compiled {
-        TSWFClipEvents Flags = 0;
-        int Key = 0;
-        TSWFActionList Actions;
-    };
-    std::vector<Compiled> compiled;
+    std::vector<CompiledHandler> compiled;
     for (const script::Handler& handler : handlers) {
-        Compiled c;
+        CompiledHandler c;
+        if (buttonsOnly && handler.OnClipEvent) {
+            problems.push_back({handler.Line, handler.Column,
+                                "onClipEvent handlers belong to clips; a button takes on (press, release, ...)"});
+            continue;
+        }
         for (size_t i = 0; i < handler.Events.size(); ++i) {
             const std::string& event = handler.Events[i];
-            TSWFClipEvents flag = ClipEventFlag(event, handler.OnClipEvent);
-            if (!flag) {
-                problems.push_back({handler.EventPlaces[i].first, handler.EventPlaces[i].second,
-                                    "'" + event + "' is no event of " +
-                                        (handler.OnClipEvent ? "onClipEvent (load, enterFrame, mouseDown, ...)"
-                                                             : "on (press, release, rollOver, keyPress, ...)")});
-                continue;
-            }
-            if (flag == ClipEventKeyPress) {
+            const auto [line, column] = handler.EventPlaces[i];
+            if (event == "keyPress" && !handler.OnClipEvent) {
                 c.Key = KeyCode(handler.Key);
                 if (c.Key < 0) {
-                    problems.push_back({handler.EventPlaces[i].first, handler.EventPlaces[i].second,
-                                        "'" + handler.Key + "' is no key: give one character or <Enter>, <Space>, <Left>, ..."});
-                    continue;
+                    problems.push_back({line, column, "'" + handler.Key +
+                                                          "' is no key: give one character or <Enter>, <Space>, <Left>, ..."});
                 }
-                flag = 0;  // the key code brings the event in
+                continue;
+            }
+            const uint32_t flag = flagOf(event, handler.OnClipEvent);
+            if (!flag) {
+                problems.push_back({line, column, "'" + event + "' is no event of " +
+                                                      (handler.OnClipEvent
+                                                           ? "onClipEvent (load, enterFrame, mouseDown, ...)"
+                                                           : "on (press, release, rollOver, keyPress, ...)")});
+                continue;
             }
             c.Flags |= flag;
         }
@@ -140,8 +157,46 @@ void CompileClipActions(std::string_view source, uint8_t version, TSWFClipAction
         if (problems.size() > kMaxCompileProblems) problems.resize(kMaxCompileProblems);
         throw CompileError(sourceName, std::move(problems));
     }
-    for (Compiled& c : compiled) {
+    return compiled;
+}
+
+uint32_t ClipFlagOf(const std::string& name, bool onClipEvent) { return ClipEventFlag(name, onClipEvent); }
+
+// The transitions of a button's on(...) event.
+uint32_t ButtonFlagOf(const std::string& name, bool) {
+    static const std::pair<const char*, uint32_t> events[] = {
+        {"press", condOverUpToOverDown},
+        {"release", condOverDownToOverUp},
+        {"releaseOutside", condOutDownToIdle},
+        {"rollOver", condIdleToOverUp},
+        {"rollOut", condOverUpToIdle},
+        {"dragOver", condOutDownToOverDown | condIdleToOverDown},
+        {"dragOut", condOverDownToOutDown | condOverDownToIdle}};
+    for (const auto& [n, flag] : events) {
+        if (name == n) return flag;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CompileClipActions(std::string_view source, uint8_t version, TSWFClipActions& actions, const std::string& sourceName) {
+    auto compiled = CompileHandlers(source, version, sourceName, "clip actions", false, ClipFlagOf);
+    for (CompiledHandler& c : compiled) {
         actions.AddRecord(c.Flags, static_cast<uint8_t>(c.Key)).Actions = std::move(c.Actions);
+    }
+}
+
+void CompileButtonActions(std::string_view source, uint8_t version,
+                          std::vector<std::unique_ptr<TSWFButtonCondAction>>& conditions,
+                          const std::string& sourceName) {
+    auto compiled = CompileHandlers(source, version, sourceName, "button actions", true, ButtonFlagOf);
+    for (CompiledHandler& c : compiled) {
+        auto condition = std::make_unique<TSWFButtonCondAction>();
+        condition->Conditions = static_cast<uint16_t>(c.Flags);
+        condition->KeyPress = static_cast<uint8_t>(c.Key);
+        condition->Actions = std::move(c.Actions);
+        conditions.push_back(std::move(condition));
     }
 }
 

@@ -12,6 +12,9 @@ namespace marblewick {
 TSWFDoAction::TSWFDoAction()
     : TSWFObject(tagDoAction), owned_(std::make_unique<TSWFActionList>()), actions_(owned_.get()) {}
 
+TSWFDoAction::TSWFDoAction(uint16_t tagID)
+    : TSWFObject(tagID), owned_(std::make_unique<TSWFActionList>()), actions_(owned_.get()) {}
+
 TSWFDoAction::TSWFDoAction(TSWFActionList& actions) : TSWFObject(tagDoAction), actions_(&actions) {}
 
 void TSWFDoAction::Assign(const TBasedSWFObject& source) {
@@ -46,5 +49,36 @@ void TSWFDoAction::WriteBody(TBitsEngine& engine) {
 }
 
 void TSWFDoAction::Fields(FieldVisitor& v) { VisitActionsOrSource(v, "Actions", Actions()); }
+
+void TSWFDoInitAction::Assign(const TBasedSWFObject& source) {
+    TSWFDoAction::Assign(source);
+    SpriteID = dynamic_cast<const TSWFDoInitAction&>(source).SpriteID;
+}
+
+uint8_t TSWFDoInitAction::RequiredVersion() const { return std::max<uint8_t>(6, TSWFDoAction::RequiredVersion()); }
+
+void TSWFDoInitAction::ReadBody(TBitsEngine& engine) {
+    SpriteID = engine.ReadWord();
+    // The list is read as a DoAction's over what follows the sprite's ID.
+    const uint32_t whole = BodySize;
+    BodySize = whole - 2;
+    try {
+        TSWFDoAction::ReadBody(engine);
+    } catch (...) {
+        BodySize = whole;
+        throw;
+    }
+    BodySize = whole;
+}
+
+void TSWFDoInitAction::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(SpriteID);
+    TSWFDoAction::WriteBody(engine);
+}
+
+void TSWFDoInitAction::Fields(FieldVisitor& v) {
+    Field(v, "SpriteID", SpriteID);
+    TSWFDoAction::Fields(v);
+}
 
 }  // namespace marblewick

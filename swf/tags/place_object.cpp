@@ -75,6 +75,47 @@ void TSWFClipActions::Assign(const TSWFClipActions& source) {
     }
 }
 
+// --- PlaceObject -------------------------------------------------------------------
+
+void TSWFPlaceObject::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFPlaceObject&>(source);
+    CharacterID = other.CharacterID;
+    Depth = other.Depth;
+    Matrix.Assign(other.Matrix);
+    HasColorTransform = other.HasColorTransform;
+    ColorTransform.FromRec(other.ColorTransform.ToRec());
+}
+
+void TSWFPlaceObject::ReadBody(TBitsEngine& engine) {
+    const uint64_t start = engine.Stream.Position();
+    CharacterID = engine.ReadWord();
+    Depth = engine.ReadWord();
+    Matrix.FromRec(engine.ReadMatrix());
+    HasColorTransform = engine.Stream.Position() - start < BodySize;
+    if (HasColorTransform) ColorTransform.FromRec(engine.ReadColorTransform(false));
+}
+
+void TSWFPlaceObject::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(CharacterID);
+    engine.WriteWord(Depth);
+    engine.WriteMatrix(Matrix.ToRec());
+    if (HasColorTransform) {
+        TSWFColorTransformRec rec = ColorTransform.ToRec();
+        rec.HasAlpha = false;
+        engine.WriteColorTransform(rec);
+    }
+}
+
+void TSWFPlaceObject::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    Field(v, "Depth", Depth);
+    v.Object("Matrix", [this](FieldVisitor& m) { VisitMatrix(m, Matrix); });
+    if (v.Has("ColorTransform", HasColorTransform)) {
+        v.Object("ColorTransform", [this](FieldVisitor& c) { VisitColorTransform(c, ColorTransform); });
+    }
+}
+
 // --- PlaceObject2 -------------------------------------------------------------------
 
 TSWFMatrix& TSWFPlaceObject2::GetMatrix() {

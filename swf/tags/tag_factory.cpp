@@ -1,12 +1,16 @@
 #include <marblewick/swf/tags/tag_factory.h>
 
+#include <marblewick/swf/tags/asset_tags.h>
 #include <marblewick/swf/tags/bitmap_tags.h>
+#include <marblewick/swf/tags/button_tags.h>
 #include <marblewick/swf/tags/do_action.h>
 #include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/file_attributes.h>
 #include <marblewick/swf/tags/font_tags.h>
 #include <marblewick/swf/tags/frame_tags.h>
 #include <marblewick/swf/tags/place_object.h>
 #include <marblewick/swf/tags/protect.h>
+#include <marblewick/swf/tags/remove_object.h>
 #include <marblewick/swf/tags/shape_tags.h>
 #include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/sprite_tags.h>
@@ -55,6 +59,8 @@ std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code) {
     auto tag = CreateTagByCode(code);
     if (auto* place = dynamic_cast<TSWFPlaceObject2*>(tag.get())) place->ParseActions = true;
     if (auto* script = dynamic_cast<TSWFDoAction*>(tag.get())) script->ParseActions = true;
+    if (auto* button = dynamic_cast<TSWFDefineButton*>(tag.get())) button->ParseActions = true;
+    if (auto* button = dynamic_cast<TSWFDefineButton2*>(tag.get())) button->ParseActions = true;
     return tag;
 }
 

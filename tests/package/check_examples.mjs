@@ -93,11 +93,12 @@ function checkStage(what, movie, widthPixels, heightPixels) {
   const file = join(work, "shapes_and_clip.swf");
   run("shapes_and_clip", [file]);
   const { movie, names } = tags(file);
+  // A version-8 movie starts with FileAttributes.
   check("shapes_and_clip tags", JSON.stringify(names) === JSON.stringify([
-    "DefineShape", "PlaceObject", "DefineBitmap", "DefineShape", "PlaceObject", "DefineShape", "DefineShape",
+    "FileAttributes", "DefineShape", "PlaceObject", "DefineBitmap", "DefineShape", "PlaceObject", "DefineShape", "DefineShape",
     "DefineShape", "DefineSprite", "PlaceObject", "ShowFrame"]), JSON.stringify(names));
   check("shapes_and_clip version", movie.header.swfVersion >= 8, JSON.stringify(movie.header));
-  const backdrop = movie.tags[0];
+  const backdrop = movie.tags[1];
   // 10 to 390 pixels, widened by half the 3-pixel line (30 twips).
   check("shapes_and_clip backdrop bounds", JSON.stringify(backdrop.bounds) ===
         JSON.stringify({ xMin: 170, xMax: 7830, yMin: 170, yMax: 5830 }), JSON.stringify(backdrop.bounds));

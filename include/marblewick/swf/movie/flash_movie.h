@@ -18,6 +18,7 @@
 namespace marblewick {
 
 class TFlashActionScript;
+class TFlashButton;
 class TFlashFont;
 class TFlashImage;
 class TFlashShape;
@@ -97,6 +98,24 @@ public:
     // Version as it stands (set it first); throws CompileError, adding
     // nothing, for a source with errors.
     TFlashActionScript* AddActionScript(std::string_view source, const std::string& sourceName = "script");
+    // A new button with the next character ID, owned by the movie; give it
+    // records and actions, then place it like any character.
+    TFlashButton* AddButton();
+    // Takes what stands at the depth off the display list in the current
+    // frame (a RemoveObject2). Writing refuses a depth that holds nothing
+    // at that point (UsageError).
+    void RemoveObject(uint16_t depth);
+    // Exports a character under a name, so that a script's
+    // attachMovie(name, ...) finds it: an ExportAssets where it stands in
+    // the list. A name exported twice, or an empty one, is refused
+    // (UsageError).
+    void ExportAs(const TFlashIDObject& character, const std::string& name);
+    // Actions that set up a sprite once, before its first placement runs
+    // (a DoInitAction), compiled from source for the movie's version as it
+    // stands (6 or later). Throws CompileError, adding nothing, for a source
+    // with errors.
+    void AddInitActions(const TFlashIDObject& sprite, std::string_view source,
+                        const std::string& sourceName = "init");
     // Closes count frames (0 counts as 1), after the pending label and object.
     void ShowFrame(uint16_t count = 1);
     // The background colour, created on first call; every call switches the
@@ -130,6 +149,13 @@ public:
     // switches protection on.
     std::string Password;
     bool Protect = false;
+    // An XML description of the movie (RDF), written as a Metadata tag at
+    // the start of the body when not empty.
+    std::string Metadata;
+    // The FileAttributes flag that lets a movie played from disk reach the
+    // network instead of local files. Movies of version 8 and later start
+    // with FileAttributes whatever it is.
+    bool UseNetwork = false;
     std::vector<std::unique_ptr<TFlashPlaceVideo>> VideoPlacements;
     int32_t InsertPosition = 0;
 
@@ -142,6 +168,7 @@ private:
     std::unique_ptr<TFlashSound> streamSound_;
     std::unique_ptr<TFlashFontList> fonts_;
     std::unique_ptr<TFlashTextList> texts_;
+    std::set<std::string> exportNames_;
 };
 
 }  // namespace marblewick

@@ -30,6 +30,10 @@ public:
     TBasedSWFObject* AddObject(std::unique_ptr<TBasedSWFObject> object);
     // Places a character at a depth of the sprite's own display list.
     TFlashPlaceObject* PlaceObject(TFlashIDObject* character, uint16_t depth);
+    // Takes what stands at the depth of the sprite's display list off it in
+    // the current frame; the movie refuses, when written, a depth that
+    // holds nothing there (UsageError).
+    void RemoveObject(uint16_t depth);
     // A frame script; the caller fills its actions.
     TFlashActionScript* AddActionScript();
     // Closes count frames (0 counts as 1), after the pending label.

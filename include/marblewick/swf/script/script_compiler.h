@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +55,15 @@ class TSWFClipActions;
 // CompileActionScript does, and for an unknown event or key.
 void CompileClipActions(std::string_view source, uint8_t version, TSWFClipActions& actions,
                         const std::string& sourceName = "clip");
+
+struct TSWFButtonCondAction;
+// The condition actions of a button from its source: on(...) blocks (press,
+// release, releaseOutside, rollOver, rollOut, dragOver, dragOut, keyPress
+// "<Enter>" or keyPress "a"), each appended as one condition with the
+// transitions Flash gives the event (dragOver and dragOut take two each).
+// Throws CompileError as CompileClipActions does, and for onClipEvent.
+void CompileButtonActions(std::string_view source, uint8_t version,
+                          std::vector<std::unique_ptr<TSWFButtonCondAction>>& conditions,
+                          const std::string& sourceName = "button");
 
 }  // namespace marblewick

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <marblewick/swf/actions/action_record.h>
 #include <marblewick/swf/tags/tag_base.h>
@@ -33,9 +34,29 @@ public:
 
     bool ParseActions = false;
 
+protected:
+    explicit TSWFDoAction(uint16_t tagID);
+
 private:
     std::unique_ptr<TSWFActionList> owned_;
     TSWFActionList* actions_;  // owned_ or the caller's list
+};
+
+// DoInitAction: the actions that set up a sprite, run once before the
+// first frame that places it (in practice, at the frame the tag is in,
+// before that frame's DoAction).
+class TSWFDoInitAction : public TSWFDoAction {
+public:
+    explicit TSWFDoInitAction(uint16_t spriteID = 0) : TSWFDoAction(tagDoInitAction), SpriteID(spriteID) {}
+    void Assign(const TBasedSWFObject& source) override;
+    // The largest version of its actions, and at least 6.
+    uint8_t RequiredVersion() const override;
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+    std::string Subject() const override { return "DoInitAction (sprite " + std::to_string(SpriteID) + ")"; }
+
+    uint16_t SpriteID;
 };
 
 }  // namespace marblewick

@@ -65,6 +65,24 @@ public:
     TSWFClipEvents AllEventFlags = 0;
 };
 
+// PlaceObject, the first form: a character, its depth and matrix, and a
+// colour transform without alpha when bytes follow the matrix.
+class TSWFPlaceObject : public TSWFObject {
+public:
+    TSWFPlaceObject() : TSWFObject(tagPlaceObject) {}
+    void Assign(const TBasedSWFObject& source) override;
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+    std::string Subject() const override { return "PlaceObject (depth " + std::to_string(Depth) + ")"; }
+
+    uint16_t CharacterID = 0;
+    uint16_t Depth = 0;
+    TSWFMatrix Matrix;
+    bool HasColorTransform = false;
+    TSWFColorTransform ColorTransform;  // its alpha terms are not stored
+};
+
 class TSWFPlaceObject2 : public TSWFObject {
 public:
     TSWFPlaceObject2() : TSWFObject(tagPlaceObject2) {}

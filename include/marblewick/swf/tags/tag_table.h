@@ -14,10 +14,10 @@
     X(  0, End,                          void,                    false, false) \
     X(  1, ShowFrame,                    TSWFShowFrame,           true , false) \
     X(  2, DefineShape,                  TSWFDefineShape,         false, false) \
-    X(  4, PlaceObject,                  void,                    true , false) \
-    X(  5, RemoveObject,                 void,                    true , false) \
+    X(  4, PlaceObject,                  TSWFPlaceObject,         true , false) \
+    X(  5, RemoveObject,                 TSWFRemoveObject,        true , false) \
     X(  6, DefineBits,                   void,                    false, false) \
-    X(  7, DefineButton,                 void,                    false, false) \
+    X(  7, DefineButton,                 TSWFDefineButton,        false, false) \
     X(  8, JPEGTables,                   void,                    false, false) \
     X(  9, SetBackgroundColor,           TSWFSetBackgroundColor,  false, false) \
     X( 10, DefineFont,                   TSWFDefineFont,          false, false) \
@@ -26,19 +26,19 @@
     X( 13, DefineFontInfo,               void,                    false, false) \
     X( 14, DefineSound,                  TSWFDefineSound,         false, false) \
     X( 15, StartSound,                   TSWFStartSound,          true , false) \
-    X( 17, DefineButtonSound,            void,                    false, false) \
+    X( 17, DefineButtonSound,            TSWFDefineButtonSound,   false, false) \
     X( 18, SoundStreamHead,              TSWFSoundStreamHead,     true , false) \
     X( 19, SoundStreamBlock,             TSWFSoundStreamBlock,    true , false) \
     X( 20, DefineBitsLossless,           TSWFDefineBitsLossless,  false, true ) \
     X( 21, DefineBitsJPEG2,              TSWFDefineBitsJPEG2,     false, false) \
     X( 22, DefineShape2,                 TSWFDefineShape2,        false, false) \
-    X( 23, DefineButtonCxform,           void,                    false, false) \
+    X( 23, DefineButtonCxform,           TSWFDefineButtonCxform,  false, false) \
     X( 24, Protect,                      TSWFProtect,             false, false) \
     X( 26, PlaceObject2,                 TSWFPlaceObject2,        true , false) \
-    X( 28, RemoveObject2,                void,                    true , false) \
+    X( 28, RemoveObject2,                TSWFRemoveObject2,       true , false) \
     X( 32, DefineShape3,                 TSWFDefineShape3,        false, false) \
     X( 33, DefineText2,                  TSWFDefineText2,         false, false) \
-    X( 34, DefineButton2,                void,                    false, false) \
+    X( 34, DefineButton2,                TSWFDefineButton2,       false, false) \
     X( 35, DefineBitsJPEG3,              void,                    false, false) \
     X( 36, DefineBitsLossless2,          TSWFDefineBitsLossless2, false, true ) \
     X( 37, DefineEditText,               TSWFDefineEditText,      false, false) \
@@ -48,10 +48,10 @@
     X( 45, SoundStreamHead2,             TSWFSoundStreamHead2,    true , false) \
     X( 46, DefineMorphShape,             void,                    false, false) \
     X( 48, DefineFont2,                  TSWFDefineFont2,         false, false) \
-    X( 56, ExportAssets,                 void,                    false, false) \
-    X( 57, ImportAssets,                 void,                    false, false) \
+    X( 56, ExportAssets,                 TSWFExportAssets,        false, false) \
+    X( 57, ImportAssets,                 TSWFImportAssets,        false, false) \
     X( 58, EnableDebugger,               void,                    false, false) \
-    X( 59, DoInitAction,                 void,                    false, false) \
+    X( 59, DoInitAction,                 TSWFDoInitAction,        false, false) \
     X( 60, DefineVideoStream,            TSWFDefineVideoStream,   false, true ) \
     X( 61, VideoFrame,                   TSWFVideoFrame,          false, false) \
     X( 62, DefineFontInfo2,              void,                    false, false) \
@@ -59,14 +59,14 @@
     X( 64, EnableDebugger2,              void,                    false, false) \
     X( 65, ScriptLimits,                 void,                    false, false) \
     X( 66, SetTabIndex,                  void,                    false, false) \
-    X( 69, FileAttributes,               void,                    false, false) \
+    X( 69, FileAttributes,               TSWFFileAttributes,      false, false) \
     X( 70, PlaceObject3,                 void,                    true , false) \
     X( 71, ImportAssets2,                void,                    false, false) \
     X( 73, DefineFontAlignZones,         void,                    false, false) \
     X( 74, CSMTextSettings,              void,                    false, false) \
     X( 75, DefineFont3,                  void,                    false, false) \
     X( 76, SymbolClass,                  void,                    false, false) \
-    X( 77, Metadata,                     void,                    false, false) \
+    X( 77, Metadata,                     TSWFMetadata,            false, false) \
     X( 78, DefineScalingGrid,            void,                    false, false) \
     X( 82, DoABC,                        void,                    false, false) \
     X( 83, DefineShape4,                 void,                    false, false) \

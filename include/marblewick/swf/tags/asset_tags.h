@@ -1,0 +1,47 @@
+// ExportAssets and ImportAssets: characters shared between movies, and
+// named for scripts (attachMovie finds a clip by its export name).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+// A character and the name it is known by.
+struct TSWFAsset {
+    uint16_t CharacterID = 0;
+    std::string Name;  // UTF-8, stored as every string of the file is
+    bool operator==(const TSWFAsset&) const = default;
+};
+
+class TSWFExportAssets : public TSWFObject {
+public:
+    TSWFExportAssets() : TSWFObject(tagExportAssets) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 5; }
+    void ReadBody(TBitsEngine& engine) override;
+    // More than 65535 assets are refused (ValueError).
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+
+    std::vector<TSWFAsset> Assets;
+};
+
+// Characters another movie exports, given IDs of this movie.
+class TSWFImportAssets : public TSWFObject {
+public:
+    TSWFImportAssets() : TSWFObject(tagImportAssets) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 5; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+
+    std::string URL;
+    std::vector<TSWFAsset> Assets;
+};
+
+}  // namespace marblewick
