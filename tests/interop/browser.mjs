@@ -118,3 +118,19 @@ export function watchConsole(page) {
   page.on("pageerror", (error) => log.problems.push(`page error: ${error}`));
   return log;
 }
+
+// On a machine without a graphics card, Ruffle opens a notice about
+// hardware acceleration over the stage the first time the pointer enters
+// the player. Tests that drive the pointer let it open (the pointer goes to
+// the stage's corner) and close it first; where it never opens, they go on.
+export async function dismissAccelerationNotice(page) {
+  await page.mouse.move(1, 1);
+  const notice = page.locator("#hardware-acceleration-modal");
+  try {
+    await notice.waitFor({ state: "visible", timeout: 10000 });
+  } catch {
+    return;
+  }
+  await page.locator("#hardware-acceleration-modal .close-modal").click();
+  await notice.waitFor({ state: "hidden", timeout: 10000 });
+}

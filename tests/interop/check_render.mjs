@@ -13,10 +13,14 @@
 //     one is missing: a busy machine plays late)
 //   {kind: "traces", lines: [...]}: the player's AVM1 trace lines, in order,
 //     with no error or warning logged
+//   {kind: "interact", steps: [...]}: a person at the mouse and keyboard, step
+//     by step: {move: [x, y]}, {down: true}, {up: true}, {key: NAME} (as
+//     Playwright names keys), {expect: a colorAt check} (waited for, up to
+//     30 s), {traces: [...]} (every trace line so far, waited for)
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { decodePng, inkBox, pixelAt } from "./png.mjs";
-import { launchBrowser, startPlayerServer, waitForMovie, watchConsole } from "./browser.mjs";
+import { dismissAccelerationNotice, launchBrowser, startPlayerServer, waitForMovie, watchConsole } from "./browser.mjs";
 
 const dir = process.argv[2];
 const cases = JSON.parse(readFileSync(join(dir, "render.json"), "utf8"));
@@ -135,6 +139,39 @@ try {
         if (seen.includes(false)) {
           fail(`${movie.file}: at ${check.x},${check.y} the colours ${JSON.stringify(check.colors.filter((c, i) => !seen[i]))} never showed (shown: ${[...shown].join(" ")})`);
         }
+      } else if (check.kind === "interact") {
+        await dismissAccelerationNotice(page);
+        for (const step of check.steps) {
+          if (step.move) {
+            await page.mouse.move(step.move[0], step.move[1]);
+          } else if (step.down) {
+            await page.mouse.down();
+          } else if (step.up) {
+            await page.mouse.up();
+          } else if (step.key) {
+            await page.keyboard.press(step.key);
+          } else if (step.expect) {
+            const e = step.expect;
+            let rgb;
+            for (const end = Date.now() + 30000; ; await page.waitForTimeout(100)) {
+              rgb = pixelAt(decodePng(await page.screenshot({ clip: { x: e.x, y: e.y, width: 1, height: 1 } })), 0, 0);
+              if (rgb.every((v, i) => Math.abs(v - e.rgb[i]) <= e.tolerance) || Date.now() > end) break;
+            }
+            if (rgb.some((v, i) => Math.abs(v - e.rgb[i]) > e.tolerance)) {
+              fail(`${movie.file}: colour ${rgb} at ${e.x},${e.y}, expected ${e.rgb} (${e.what})`);
+              break;
+            }
+          } else if (step.traces) {
+            for (const end = Date.now() + 60000; Date.now() < end && log.traces.length < step.traces.length;) {
+              await page.waitForTimeout(100);
+            }
+            if (JSON.stringify(log.traces) !== JSON.stringify(step.traces)) {
+              fail(`${movie.file}: Ruffle traced ${JSON.stringify(log.traces)}, expected ${JSON.stringify(step.traces)}`);
+              break;
+            }
+          }
+        }
+        if (log.problems.length) fail(`${movie.file}: Ruffle logged ${JSON.stringify(log.problems)}`);
       } else if (check.kind === "traces") {
         for (const end = Date.now() + 60000; Date.now() < end && log.traces.length < check.lines.length;) {
           await page.waitForTimeout(250);

@@ -31,7 +31,20 @@ const parserType = {
   37: "DefineDynamicText",
   43: "FrameLabel",
   48: "DefineFont",
+  28: "RemoveObject",
+  34: "DefineButton",
+  56: "ExportAssets",
+  59: "DoInitAction",
+  69: "FileAttributes",
+  77: "Metadata",
 };
+
+// A DefineButton2 condition's transitions as our bits, from the parser's flags.
+const conditionNames = ["idleToOverUp", "overUpToIdle", "overUpToOverDown", "overDownToOverUp", "overDownToOutDown",
+                        "outDownToOverDown", "outDownToIdle", "idleToOverDown", "overDownToIdle"];
+function conditionBits(conditions) {
+  return conditionNames.reduce((bits, name, bit) => bits | (conditions && conditions[name] ? 1 << bit : 0), 0);
+}
 
 // A glyph's records in the parser's form: no end record, a curve's delta
 // runs from its start to its anchor.
@@ -173,6 +186,32 @@ const fieldChecks = {
     ["ClipActions", () => ours.ClipActions.ClipActionRecords.length, (theirs.clipActions || []).length],
   ]),
   1: () => [],
+  28: (ours, theirs) => [["Depth", ours.Depth, theirs.depth], ["CharacterID", null, theirs.characterId ?? null]],
+  34: (ours, theirs) => [
+    ["ButtonId", ours.ButtonId, theirs.id],
+    ["TrackAsMenu", false, theirs.trackAsMenu],
+    ["Characters", ours.Characters.map((r) => ({
+      States: (r.ButtonStateUp ? 1 : 0) | (r.ButtonStateOver ? 2 : 0) | (r.ButtonStateDown ? 4 : 0) |
+              (r.ButtonStateHitTest ? 8 : 0),
+      CharacterID: r.CharacterID, Depth: r.PlaceDepth })),
+     theirs.records.map((r) => ({
+      States: (r.stateUp ? 1 : 0) | (r.stateOver ? 2 : 0) | (r.stateDown ? 4 : 0) | (r.stateHitTest ? 8 : 0),
+      CharacterID: r.characterId, Depth: r.depth }))],
+    ["Conditions", ours.Conditions.map((c) => ({
+      Conditions: conditionNames.reduce((bits, name, bit) =>
+        bits | (c["Cond" + name[0].toUpperCase() + name.slice(1)] ? 1 << bit : 0), 0),
+      KeyPress: c.CondKeyPress })),
+     theirs.actions.map((a) => ({ Conditions: conditionBits(a.conditions), KeyPress: (a.conditions && a.conditions.keyPress) || 0 }))],
+    ["Actions", ours.Conditions.map(() => true), theirs.actions.map((a) => a.actions.length > 0)],
+  ],
+  56: (ours, theirs) => [["Assets", ours.Assets, theirs.assets.map((a) => ({ CharacterID: a.id, Name: a.name }))]],
+  59: (ours, theirs) => [["SpriteID", ours.SpriteID, theirs.spriteId], ["Actions", true, theirs.actions.length > 1]],
+  69: (ours, theirs) => [
+    ["HasMetadata", ours.HasMetadata, theirs.hasMetadata],
+    ["UseNetwork", ours.UseNetwork, theirs.useNetwork],
+    ["ActionScript3", false, theirs.useAs3],
+  ],
+  77: (ours, theirs) => [["Metadata", ours.Metadata, theirs.metadata]],
   2: shapeChecks,
   22: shapeChecks,
   32: shapeChecks,
@@ -236,7 +275,7 @@ function check(what, actual, expected) {
   const e = canonical(expected);
   if (a !== e) {
     failures++;
-    console.error(`FAIL ${what}: got ${a.slice(0, 400)}, expected ${e.slice(0, 400)}`);
+    console.error(`FAIL ${what}: got ${String(a).slice(0, 400)}, expected ${String(e).slice(0, 400)}`);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/font_engine.h"
 #include <marblewick/swf/actions/simple_actions.h>
 #include <marblewick/swf/movie/flash_action_script.h>
+#include <marblewick/swf/movie/flash_button.h>
 #include <marblewick/swf/movie/flash_font.h>
 #include <marblewick/swf/movie/flash_image.h>
 #include <marblewick/swf/movie/flash_shape.h>
@@ -431,6 +432,113 @@ void AnimatedSprite(TFlashMovie& m, Expected& t) {
     };
 }
 
+// A square of one colour, 100 pixels wide, at the origin.
+TFlashShape* ColorSquare(TFlashMovie& m, Expected& t, uint8_t r, uint8_t g, uint8_t b) {
+    TFlashShape* square = m.AddShape();
+    square->SetFill(square->AddSolidFill(MakeColor(r, g, b)));
+    square->Rectangle(0, 0, 2000, 2000);
+    t.Add(Json{{"TagID", 2}, {"ShapeId", square->GetCharacterID()}, {"ShapeBounds", RectJson(0, 0, 2000, 2000)}});
+    return square;
+}
+
+// A button at 50..150 pixels: red when up (which is also where it reacts),
+// green with the pointer over it, blue while pressed; it traces on release
+// and on the A key.
+void Button(TFlashMovie& m, Expected& t) {
+    m.SetVersion(8);
+    Background(m, t, 255, 255, 255);
+    TFlashShape* red = ColorSquare(m, t, 255, 0, 0);
+    TFlashShape* green = ColorSquare(m, t, 0, 160, 0);
+    TFlashShape* blue = ColorSquare(m, t, 0, 0, 255);
+    TFlashButton* button = m.AddButton();
+    button->AddRecord(buttonStateUp | buttonStateHitTest, red, 1);
+    button->AddRecord(buttonStateOver, green, 1);
+    button->AddRecord(buttonStateDown, blue, 1);
+    button->AddActions("on (release) { trace(\"released\"); }\non (keyPress \"a\") { trace(\"key a\"); }");
+    // As dump shows them: the state flags and the transitions by name.
+    auto record = [](int states, int character) {
+        return Json{{"ButtonStateUp", (states & 1) != 0}, {"ButtonStateOver", (states & 2) != 0},
+                    {"ButtonStateDown", (states & 4) != 0}, {"ButtonStateHitTest", (states & 8) != 0},
+                    {"CharacterID", character}, {"PlaceDepth", 1}};
+    };
+    t.Add(Json{{"TagID", 34},
+               {"ButtonId", button->GetCharacterID()},
+               {"Characters", Json::array({record(9, red->GetCharacterID()), record(2, green->GetCharacterID()),
+                                           record(4, blue->GetCharacterID())})},
+               {"Conditions", Json::array({Json{{"CondOverDownToOverUp", true}, {"CondKeyPress", 0}},
+                                           Json{{"CondKeyPress", 'a'}}})}});
+    TFlashPlaceObject* placement = m.PlaceObject(button, 1);
+    placement->PlaceObject.GetMatrix().TranslateX = 1000;
+    placement->PlaceObject.GetMatrix().TranslateY = 1000;
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", button->GetCharacterID()}});
+    Frames(m, t, 1);
+    t.render = [] {
+        auto expect = [](std::vector<int> rgb, const char* what) {
+            return Json{{"expect", PointCheck(100, 100, rgb, what, 8)}};
+        };
+        return Json::array({Json{{"kind", "interact"},
+                                 {"steps", Json::array({expect({255, 0, 0}, "up"),
+                                                        Json{{"move", {100, 100}}},
+                                                        expect({0, 160, 0}, "over"),
+                                                        Json{{"down", true}},
+                                                        expect({0, 0, 255}, "down"),
+                                                        Json{{"up", true}},
+                                                        expect({0, 160, 0}, "over after release"),
+                                                        Json{{"traces", {"released"}}},
+                                                        Json{{"key", "a"}},
+                                                        Json{{"traces", {"released", "key a"}}},
+                                                        Json{{"move", {250, 180}}},
+                                                        expect({255, 0, 0}, "up after the pointer left")})}}});
+    };
+}
+
+// A yellow square in frame 1, taken off in frame 2, at one frame a second:
+// the point shows yellow, then the background.
+void Removal(TFlashMovie& m, Expected& t) {
+    Background(m, t, 255, 255, 255);
+    TFlashShape* yellow = ColorSquare(m, t, 255, 255, 0);
+    m.PlaceObject(yellow, 1);
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", yellow->GetCharacterID()}});
+    Frames(m, t, 1);
+    m.RemoveObject(1);
+    t.Add(Json{{"TagID", 28}, {"Depth", 1}});
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({Json{{"kind", "animates"}, {"x", 50}, {"y", 50}, {"colors", {{255, 255, 0}, {255, 255, 255}}},
+                                 {"tolerance", 8}, {"durationMs", 4000}}});
+    };
+}
+
+// A clip no frame places, exported as "box" and attached by a script at
+// 100 pixels; its init actions run before the frame's script.
+void AttachedClip(TFlashMovie& m, Expected& t) {
+    m.SetVersion(8);
+    m.Metadata = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>";
+    t.Add(Json{{"TagID", 77}, {"Metadata", m.Metadata}});
+    Background(m, t, 255, 255, 255);
+    TFlashShape* blue = ColorSquare(m, t, 0, 0, 255);
+    TFlashSprite* sprite = m.AddSprite();
+    sprite->PlaceObject(blue, 1);
+    sprite->ShowFrame();
+    t.Add(Json{{"TagID", 39},
+               {"SpriteID", sprite->GetCharacterID()},
+               {"FrameCount", 1},
+               {"ControlTags", Json::array({Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", blue->GetCharacterID()}},
+                                            Json{{"TagID", 1}}})}});
+    m.ExportAs(*sprite, "box");
+    t.Add(Json{{"TagID", 56}, {"Assets", Json::array({Json{{"CharacterID", sprite->GetCharacterID()}, {"Name", "box"}}})}});
+    m.AddInitActions(*sprite, "trace(\"init\");");
+    t.Add(Json{{"TagID", 59}, {"SpriteID", sprite->GetCharacterID()}});
+    m.AddActionScript("attachMovie(\"box\", \"b1\", 5);\nb1._x = 100;\ntrace(\"attached \" + b1._name);");
+    t.Add(Json{{"TagID", 12}});
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({Json{{"kind", "traces"}, {"lines", {"init", "attached b1"}}},
+                            PointCheck(150, 50, {0, 0, 255}, "the attached clip"),
+                            PointCheck(50, 50, {255, 255, 255}, "left of the attached clip")});
+    };
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -492,6 +600,9 @@ std::vector<MovieCase> Cases() {
          }},
         {"drawings", {0, 0, 8000, 6000}, 12.0f, Drawings},
         {"sprite", {0, 0, 4000, 1000}, 4.0f, AnimatedSprite},
+        {"button", {0, 0, 6000, 4000}, 12.0f, Button},
+        {"removal", {0, 0, 4000, 2000}, 1.0f, Removal},
+        {"attached-clip", {0, 0, 6000, 2000}, 12.0f, AttachedClip},
         {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
          [](TFlashMovie& m, Expected& t) {
              Background(m, t, 255, 255, 255);
@@ -528,6 +639,10 @@ int main(int argc, char** argv) {
             c.fill(movie, expected);
             movie.BuildBody();
             Json tags = Json::array();
+            // From version 8 on, the movie starts with FileAttributes.
+            if (movie.Version >= 8) {
+                tags.push_back(Json{{"TagID", 69}, {"HasMetadata", !movie.Metadata.empty()}, {"UseNetwork", false}});
+            }
             for (const auto& tag : expected.tags) tags.push_back(tag());
             const std::string file = c.name + (compressed ? "-cws.swf" : ".swf");
             movie.SaveToFile(folder + "/" + file);
