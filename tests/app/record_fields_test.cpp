@@ -80,5 +80,37 @@ TEST(TagFields, DescribingNeverChangesWhatATagWrites) {
     EXPECT_GT(seen, 20u);
 }
 
+// What dump shows of a tag builds it back: every seed record of the tag
+// fuzzer that reads and writes cleanly, described in full and built into a
+// fresh tag from that description alone, writes the same bytes.
+TEST(TagFields, EverySeedBuildsBackFromItsDescription) {
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MARBLEWICK_TAG_SEEDS)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> seed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (seed.size() < 2) continue;
+        const uint16_t code = seed[0];
+        const uint8_t version = static_cast<uint8_t>(1 + seed[1] % 10);
+        auto tag = CreateTagForReading(code);
+        if (!tag) continue;
+        std::vector<uint8_t> before;
+        try {
+            ReadTagBody(*tag, std::span<const uint8_t>(seed).subspan(2), version);
+            before = WrittenBody(*tag, version);
+        } catch (const Error&) {
+            continue;
+        }
+        Json shown = Json::object();
+        DescribeTagFields(*tag, shown, DescribeOptions{version, true});
+        auto built = CreateTagForReading(code);
+        JsonBuilder builder(shown, "", version);
+        built->Fields(builder);
+        EXPECT_EQ(ToHex(WrittenBody(*built, version)), ToHex(before)) << shown.dump().substr(0, 400);
+        ++seen;
+    }
+    EXPECT_GT(seen, 20u);
+}
+
 }  // namespace
 }  // namespace marblewick
