@@ -1,5 +1,6 @@
 #include <marblewick/swf/movie/place_object.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -79,6 +80,30 @@ void TFlashPlaceObject::Assign(const TBasedSWFObject& source) {
     Character = other.Character;
     x_ = other.x_, y_ = other.y_, scaleX_ = other.scaleX_, scaleY_ = other.scaleY_, degrees_ = other.degrees_;
     if (Script && other.Script) Script->Assign(*other.Script);
+    Filters = other.Filters;
+    BlendMode = other.BlendMode;
+    CacheAsBitmap = other.CacheAsBitmap;
+}
+
+uint8_t TFlashPlaceObject::RequiredVersion() const {
+    const uint8_t version = PlaceObject.RequiredVersion();
+    return UsesStageEffects() ? std::max<uint8_t>(version, 8) : version;
+}
+
+void TFlashPlaceObject::WriteTag(TBitsEngine& engine) {
+    if (!UsesStageEffects()) {
+        PlaceObject.WriteTag(engine);
+        return;
+    }
+    TSWFPlaceObject3 placement;
+    placement.AssignPlacement(PlaceObject);
+    placement.PlaceFlagHasFilterList = !Filters.empty();
+    placement.SurfaceFilterList = Filters;
+    placement.PlaceFlagHasBlendMode = BlendMode != 0;
+    placement.BlendMode = BlendMode;
+    placement.PlaceFlagHasCacheAsBitmap = CacheAsBitmap;
+    placement.BitmapCache = CacheAsBitmap ? 1 : 0;
+    placement.WriteTag(engine);
 }
 
 void TFlashPlaceObject::SetClipActions(std::string_view source, const std::string& sourceName) {

@@ -159,12 +159,27 @@ uint8_t TSWFPlaceObject2::RequiredVersion() const {
     return (UsedEvents() & ~TSWFClipEvents{0xFFFF}) ? 6 : 5;
 }
 
-void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
+uint8_t TSWFPlaceObject2::FlagsByte() const {
+    uint8_t flags = 0;
     for (bool flag : {PlaceFlagHasClipActions, PlaceFlagHasClipDepth, PlaceFlagHasName, PlaceFlagHasRatio,
                       PlaceFlagHasColorTransform, PlaceFlagHasMatrix, PlaceFlagHasCharacter, PlaceFlagMove}) {
-        engine.WriteBit(flag);
+        flags = static_cast<uint8_t>(flags << 1 | (flag ? 1 : 0));
     }
-    engine.WriteWord(Depth);
+    return flags;
+}
+
+void TSWFPlaceObject2::SetFlagsByte(uint8_t flags) {
+    PlaceFlagHasClipActions = flags & 0x80;
+    PlaceFlagHasClipDepth = flags & 0x40;
+    PlaceFlagHasName = flags & 0x20;
+    PlaceFlagHasRatio = flags & 0x10;
+    PlaceFlagHasColorTransform = flags & 0x08;
+    PlaceFlagHasMatrix = flags & 0x04;
+    PlaceFlagHasCharacter = flags & 0x02;
+    PlaceFlagMove = flags & 0x01;
+}
+
+void TSWFPlaceObject2::WriteMiddle(TBitsEngine& engine) {
     if (PlaceFlagHasCharacter) engine.WriteWord(CharacterID);
     if (PlaceFlagHasMatrix) engine.WriteMatrix(GetMatrix().ToRec());
     if (PlaceFlagHasColorTransform) {
@@ -177,101 +192,110 @@ void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
     if (PlaceFlagHasRatio) engine.WriteWord(Ratio);
     if (PlaceFlagHasName) engine.WriteString(Name, "PlaceObject2 Name");
     if (PlaceFlagHasClipDepth) engine.WriteWord(ClipDepth);
-    if (PlaceFlagHasClipActions) {
-        const uint8_t version = engine.SWFVersion;
-        if (version < RequiredVersion()) {
-            throw ValueError("PlaceObject2 at depth " + std::to_string(Depth) +
-                             ": ClipEventFlags hold Construct, KeyPress or DragOut, which a version-" +
-                             std::to_string(version) + " file cannot state (they need version 6)");
+}
+
+void TSWFPlaceObject2::WriteClipActionsPart(TBitsEngine& engine) {
+    if (!PlaceFlagHasClipActions) return;
+    const uint8_t version = engine.SWFVersion;
+    if (version < 6 && (UsedEvents() & ~TSWFClipEvents{0xFFFF})) {
+        throw ValueError(Subject() + ": ClipEventFlags hold Construct, KeyPress or DragOut, which a version-" +
+                         std::to_string(version) + " file cannot state (they need version 6)");
+    }
+    TSWFClipActions& actions = GetClipActions();
+    engine.WriteWord(0);
+    WriteClipEventFlags(engine, actions.AllEventFlags, version);
+    for (size_t i = 0; i < actions.ClipActionRecords.size(); ++i) {
+        const auto& record = actions.ClipActionRecords[i];
+        // Flags of 0 read as the end of the records: every record after
+        // would be lost.
+        if (record->EventFlags == 0) {
+            throw ValueError(Subject() + ": ClipActionRecords[" + std::to_string(i) +
+                             "] has no events, which would end the records");
         }
-        TSWFClipActions& actions = GetClipActions();
+        WriteClipEventFlags(engine, record->EventFlags, version);
+        ByteStream& stream = engine.Stream;
+        const uint64_t sizeAt = stream.Position();
+        engine.WriteDWord(0);
+        if (record->EventFlags & ClipEventKeyPress) engine.WriteByte(record->KeyCode);
+        WriteActionList(engine, record->Actions);
+        const uint64_t end = stream.Position();
+        stream.Seek(sizeAt);
+        engine.WriteDWord(static_cast<uint32_t>(end - sizeAt - 4));
+        stream.Seek(end);
+    }
+    if (version >= 6) {
+        engine.WriteDWord(0);
+    } else {
         engine.WriteWord(0);
-        WriteClipEventFlags(engine, actions.AllEventFlags, version);
-        for (size_t i = 0; i < actions.ClipActionRecords.size(); ++i) {
-            const auto& record = actions.ClipActionRecords[i];
-            // Flags of 0 read as the end of the records: every record after
-            // would be lost.
-            if (record->EventFlags == 0) {
-                throw ValueError("PlaceObject2 at depth " + std::to_string(Depth) + ": ClipActionRecords[" +
-                                 std::to_string(i) + "] has no events, which would end the records");
-            }
-            WriteClipEventFlags(engine, record->EventFlags, version);
-            ByteStream& stream = engine.Stream;
-            const uint64_t sizeAt = stream.Position();
-            engine.WriteDWord(0);
-            if (record->EventFlags & ClipEventKeyPress) engine.WriteByte(record->KeyCode);
-            WriteActionList(engine, record->Actions);
-            const uint64_t end = stream.Position();
-            stream.Seek(sizeAt);
-            engine.WriteDWord(static_cast<uint32_t>(end - sizeAt - 4));
-            stream.Seek(end);
-        }
-        if (version >= 6) {
-            engine.WriteDWord(0);
-        } else {
-            engine.WriteWord(0);
-        }
     }
 }
 
-void TSWFPlaceObject2::ReadBody(TBitsEngine& engine) {
-    ByteStream& stream = engine.Stream;
-    const uint64_t start = stream.Position();
-    const uint8_t flags = engine.ReadByte();
-    PlaceFlagHasClipActions = flags & 0x80;
-    PlaceFlagHasClipDepth = flags & 0x40;
-    PlaceFlagHasName = flags & 0x20;
-    PlaceFlagHasRatio = flags & 0x10;
-    PlaceFlagHasColorTransform = flags & 0x08;
-    PlaceFlagHasMatrix = flags & 0x04;
-    PlaceFlagHasCharacter = flags & 0x02;
-    PlaceFlagMove = flags & 0x01;
-    Depth = engine.ReadWord();
+void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
+    engine.WriteByte(FlagsByte());
+    engine.WriteWord(Depth);
+    WriteMiddle(engine);
+    WriteClipActionsPart(engine);
+}
+
+void TSWFPlaceObject2::ReadMiddle(TBitsEngine& engine) {
     if (PlaceFlagHasCharacter) SetCharacterID(engine.ReadWord());
     if (PlaceFlagHasMatrix) GetMatrix().FromRec(engine.ReadMatrix());
     if (PlaceFlagHasColorTransform) GetColorTransform().FromRec(engine.ReadColorTransform(true));
     if (PlaceFlagHasRatio) SetRatio(engine.ReadWord());
     if (PlaceFlagHasName) SetName(engine.ReadString());
     if (PlaceFlagHasClipDepth) SetClipDepth(engine.ReadWord());
-    if (PlaceFlagHasClipActions) {
-        PlaceFlagHasClipActions = false;  // GetClipActions sets it when it creates them
-        TSWFClipActions& actions = GetClipActions();
-        engine.ReadWord();
-        actions.AllEventFlags = ReadClipEventFlags(engine, engine.SWFVersion);
-        // Every record takes at least its flags and size, so the loop ends
-        // with the body.
-        for (;;) {
-            const TSWFClipEvents events = ReadClipEventFlags(engine, engine.SWFVersion);
-            if (events == 0) break;
-            auto record = std::make_unique<TSWFClipActionRecord>();
-            record->EventFlags = events;
-            uint32_t size = engine.ReadDWord();
-            if (events & ClipEventKeyPress) {
-                record->SetKeyCode(engine.ReadByte());
-                size = size > 0 ? size - 1 : 0;
-            }
-            if (size > stream.Remaining()) {
-                throw FormatError("a clip action record of " + std::to_string(size) +
-                                  " bytes runs past the end of the body");
-            }
-            std::vector<uint8_t> bytes(size);
-            stream.ReadExact(bytes.data(), bytes.size());
-            if (ParseActions) {
-                // The handler is read within its own bytes; an end byte
-                // among them ends its list.
-                if (!bytes.empty()) {
-                    ReadView view(bytes);
-                    TBitsEngine actionEngine(view, engine.SWFVersion);
-                    ReadActionList(actionEngine, record->Actions, size);
-                }
-            } else {
-                auto raw = std::make_unique<TSWFActionByteCode>();
-                raw->SetData(std::move(bytes));
-                record->Actions.push_back(std::move(raw));
-            }
-            actions.ClipActionRecords.push_back(std::move(record));
+}
+
+void TSWFPlaceObject2::ReadClipActionsPart(TBitsEngine& engine) {
+    if (!PlaceFlagHasClipActions) return;
+    ByteStream& stream = engine.Stream;
+    PlaceFlagHasClipActions = false;  // GetClipActions sets it when it creates them
+    clipActions_.reset();
+    TSWFClipActions& actions = GetClipActions();
+    engine.ReadWord();
+    actions.AllEventFlags = ReadClipEventFlags(engine, engine.SWFVersion);
+    // Every record takes at least its flags and size, so the loop ends
+    // with the body.
+    for (;;) {
+        const TSWFClipEvents events = ReadClipEventFlags(engine, engine.SWFVersion);
+        if (events == 0) break;
+        auto record = std::make_unique<TSWFClipActionRecord>();
+        record->EventFlags = events;
+        uint32_t size = engine.ReadDWord();
+        if (events & ClipEventKeyPress) {
+            record->SetKeyCode(engine.ReadByte());
+            size = size > 0 ? size - 1 : 0;
         }
+        if (size > stream.Remaining()) {
+            throw FormatError("a clip action record of " + std::to_string(size) +
+                              " bytes runs past the end of the body");
+        }
+        std::vector<uint8_t> bytes(size);
+        stream.ReadExact(bytes.data(), bytes.size());
+        if (ParseActions) {
+            // The handler is read within its own bytes; an end byte
+            // among them ends its list.
+            if (!bytes.empty()) {
+                ReadView view(bytes);
+                TBitsEngine actionEngine(view, engine.SWFVersion);
+                ReadActionList(actionEngine, record->Actions, size);
+            }
+        } else {
+            auto raw = std::make_unique<TSWFActionByteCode>();
+            raw->SetData(std::move(bytes));
+            record->Actions.push_back(std::move(raw));
+        }
+        actions.ClipActionRecords.push_back(std::move(record));
     }
+}
+
+void TSWFPlaceObject2::ReadBody(TBitsEngine& engine) {
+    ByteStream& stream = engine.Stream;
+    const uint64_t start = stream.Position();
+    SetFlagsByte(engine.ReadByte());
+    Depth = engine.ReadWord();
+    ReadMiddle(engine);
+    ReadClipActionsPart(engine);
     if (stream.Position() - start < BodySize) stream.Seek(start + BodySize);
 }
 
@@ -342,10 +366,7 @@ void TSWFClipActions::Fields(FieldVisitor& v) {
         });
 }
 
-void TSWFPlaceObject2::Fields(FieldVisitor& v) {
-    // Each optional field is there exactly when its flag is set.
-    Field(v, "PlaceFlagMove", PlaceFlagMove);
-    Field(v, "Depth", Depth);
+void TSWFPlaceObject2::MiddleFields(FieldVisitor& v) {
     if (v.Has("CharacterID", PlaceFlagHasCharacter)) Field(v, "CharacterID", CharacterID);
     if (v.Has("Matrix", PlaceFlagHasMatrix)) v.Object("Matrix", [this](FieldVisitor& m) { VisitMatrix(m, GetMatrix()); });
     if (v.Has("ColorTransform", PlaceFlagHasColorTransform)) {
@@ -354,6 +375,128 @@ void TSWFPlaceObject2::Fields(FieldVisitor& v) {
     if (v.Has("Ratio", PlaceFlagHasRatio)) Field(v, "Ratio", Ratio);
     if (v.Has("Name", PlaceFlagHasName)) StoredText(v, "Name", Name);
     if (v.Has("ClipDepth", PlaceFlagHasClipDepth)) Field(v, "ClipDepth", ClipDepth);
+}
+
+void TSWFPlaceObject2::Fields(FieldVisitor& v) {
+    // Each optional field is there exactly when its flag is set.
+    Field(v, "PlaceFlagMove", PlaceFlagMove);
+    Field(v, "Depth", Depth);
+    MiddleFields(v);
+    if (v.Has("ClipActions", PlaceFlagHasClipActions)) {
+        v.Object("ClipActions", [this](FieldVisitor& c) { GetClipActions().Fields(c); });
+    }
+}
+
+// --- PlaceObject3 -------------------------------------------------------------------
+
+namespace {
+
+// The class name is stored for a class, and for an image placed by
+// character as well.
+bool StoresClassName(const TSWFPlaceObject3& p) {
+    return p.PlaceFlagHasClassName || (p.PlaceFlagHasImage && p.PlaceFlagHasCharacter);
+}
+
+}  // namespace
+
+void TSWFPlaceObject3::AssignPlacement(const TSWFPlaceObject2& placement) { TSWFPlaceObject2::Assign(placement); }
+
+void TSWFPlaceObject3::Assign(const TBasedSWFObject& source) {
+    TSWFPlaceObject2::Assign(source);
+    const auto& other = dynamic_cast<const TSWFPlaceObject3&>(source);
+    PlaceFlagHasClassName = other.PlaceFlagHasClassName;
+    PlaceFlagHasImage = other.PlaceFlagHasImage;
+    PlaceFlagHasFilterList = other.PlaceFlagHasFilterList;
+    PlaceFlagHasBlendMode = other.PlaceFlagHasBlendMode;
+    PlaceFlagHasCacheAsBitmap = other.PlaceFlagHasCacheAsBitmap;
+    PlaceFlagHasVisible = other.PlaceFlagHasVisible;
+    PlaceFlagOpaqueBackground = other.PlaceFlagOpaqueBackground;
+    ClassName = other.ClassName;
+    SurfaceFilterList = other.SurfaceFilterList;
+    BlendMode = other.BlendMode;
+    BitmapCache = other.BitmapCache;
+    Visible = other.Visible;
+    BackgroundColor = other.BackgroundColor;
+}
+
+uint8_t TSWFPlaceObject3::RequiredVersion() const {
+    const uint8_t own = PlaceFlagHasVisible || PlaceFlagOpaqueBackground ? 11 : 8;
+    return std::max(own, TSWFPlaceObject2::RequiredVersion());
+}
+
+void TSWFPlaceObject3::WriteBody(TBitsEngine& engine) {
+    if (PlaceFlagHasBlendMode) CheckBlendMode(BlendMode, Subject());
+    engine.WriteByte(FlagsByte());
+    uint8_t flags = 0;
+    for (bool flag : {false, PlaceFlagOpaqueBackground, PlaceFlagHasVisible, PlaceFlagHasImage, PlaceFlagHasClassName,
+                      PlaceFlagHasCacheAsBitmap, PlaceFlagHasBlendMode, PlaceFlagHasFilterList}) {
+        flags = static_cast<uint8_t>(flags << 1 | (flag ? 1 : 0));
+    }
+    engine.WriteByte(flags);
+    engine.WriteWord(Depth);
+    if (StoresClassName(*this)) engine.WriteString(ClassName, "PlaceObject3 ClassName");
+    WriteMiddle(engine);
+    if (PlaceFlagHasFilterList) WriteFilterList(engine, SurfaceFilterList, Subject());
+    if (PlaceFlagHasBlendMode) engine.WriteByte(BlendMode);
+    if (PlaceFlagHasCacheAsBitmap) engine.WriteByte(BitmapCache);
+    if (PlaceFlagHasVisible) engine.WriteByte(Visible);
+    if (PlaceFlagOpaqueBackground) engine.WriteRGBA(BackgroundColor);
+    WriteClipActionsPart(engine);
+}
+
+void TSWFPlaceObject3::ReadBody(TBitsEngine& engine) {
+    ByteStream& stream = engine.Stream;
+    const uint64_t start = stream.Position();
+    SetFlagsByte(engine.ReadByte());
+    const uint8_t flags = engine.ReadByte();
+    PlaceFlagOpaqueBackground = flags & 0x40;
+    PlaceFlagHasVisible = flags & 0x20;
+    PlaceFlagHasImage = flags & 0x10;
+    PlaceFlagHasClassName = flags & 0x08;
+    PlaceFlagHasCacheAsBitmap = flags & 0x04;
+    PlaceFlagHasBlendMode = flags & 0x02;
+    PlaceFlagHasFilterList = flags & 0x01;
+    Depth = engine.ReadWord();
+    ClassName.clear();
+    if (StoresClassName(*this)) ClassName = engine.ReadString();
+    ReadMiddle(engine);
+    SurfaceFilterList.clear();
+    if (PlaceFlagHasFilterList) SurfaceFilterList = ReadFilterList(engine);
+    if (PlaceFlagHasBlendMode) BlendMode = engine.ReadByte();
+    if (PlaceFlagHasCacheAsBitmap) BitmapCache = engine.ReadByte();
+    if (PlaceFlagHasVisible) Visible = engine.ReadByte();
+    if (PlaceFlagOpaqueBackground) BackgroundColor = engine.ReadRGBA();
+    ReadClipActionsPart(engine);
+    if (stream.Position() - start < BodySize) stream.Seek(start + BodySize);
+}
+
+void TSWFPlaceObject3::Fields(FieldVisitor& v) {
+    Field(v, "PlaceFlagMove", PlaceFlagMove);
+    Field(v, "Depth", Depth);
+    Field(v, "PlaceFlagHasClassName", PlaceFlagHasClassName);
+    Field(v, "PlaceFlagHasImage", PlaceFlagHasImage);
+    // The name is there when stored: for a class, and for an image placed
+    // by character, whose name is stored without the class flag.
+    if (v.Present("ClassName", StoresClassName(*this))) {
+        StoredText(v, "ClassName", ClassName);
+    } else if (v.Building()) {
+        ClassName.clear();
+    }
+    MiddleFields(v);
+    if (v.Has("SurfaceFilterList", PlaceFlagHasFilterList)) {
+        FilterListFields(v, SurfaceFilterList);
+    } else if (v.Building()) {
+        SurfaceFilterList.clear();
+    }
+    if (v.Has("BlendMode", PlaceFlagHasBlendMode)) Field(v, "BlendMode", BlendMode);
+    if (v.Has("BitmapCache", PlaceFlagHasCacheAsBitmap)) Field(v, "BitmapCache", BitmapCache);
+    if (v.Has("Visible", PlaceFlagHasVisible)) Field(v, "Visible", Visible);
+    if (v.Has("BackgroundColor", PlaceFlagOpaqueBackground)) {
+        TSWFRGBA color(true);
+        color.SetRGBA(BackgroundColor);
+        v.Object("BackgroundColor", [&color](FieldVisitor& c) { VisitRGBA(c, color); });
+        if (v.Building()) BackgroundColor = color.ToRGBA();
+    }
     if (v.Has("ClipActions", PlaceFlagHasClipActions)) {
         v.Object("ClipActions", [this](FieldVisitor& c) { GetClipActions().Fields(c); });
     }

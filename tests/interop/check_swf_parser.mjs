@@ -37,7 +37,13 @@ const parserType = {
   59: "DoInitAction",
   69: "FileAttributes",
   77: "Metadata",
+  70: "PlaceObject",
 };
+
+// The parser's blend modes count from normal at 0; the format's from 1.
+function parserBlendMode(code) {
+  return code === undefined ? undefined : Math.max(code - 1, 0);
+}
 
 // A DefineButton2 condition's transitions as our bits, from the parser's flags.
 const conditionNames = ["idleToOverUp", "overUpToIdle", "overUpToOverDown", "overDownToOverUp", "overDownToOutDown",
@@ -212,6 +218,13 @@ const fieldChecks = {
     ["ActionScript3", false, theirs.useAs3],
   ],
   77: (ours, theirs) => [["Metadata", ours.Metadata, theirs.metadata]],
+  70: (ours, theirs) => present(ours, [
+    ["Depth", () => ours.Depth, theirs.depth],
+    ["CharacterID", () => ours.CharacterID, theirs.characterId],
+    ["FilterIDs", () => ours.FilterIDs, (theirs.filters || []).map((f) => f.filter)],
+    ["SurfaceFilterList", () => ours.SurfaceFilterList.map((f) => f.FilterID), (theirs.filters || []).map((f) => f.filter)],
+    ["BlendMode", () => parserBlendMode(ours.BlendMode), theirs.blendMode],
+  ]),
   2: shapeChecks,
   22: shapeChecks,
   32: shapeChecks,

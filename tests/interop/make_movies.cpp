@@ -539,6 +539,79 @@ void AttachedClip(TFlashMovie& m, Expected& t) {
     };
 }
 
+// A square at (x, y) pixels, 100 pixels wide, placed at depth with
+// effects; its expectation for swf-parser as a PlaceObject3.
+TFlashPlaceObject* PlaceWithEffects(TFlashMovie& m, Expected& t, TFlashShape* shape, uint16_t depth, int x, int y,
+                                    std::vector<TSWFFilter> filters, uint8_t blend) {
+    TFlashPlaceObject* placement = m.PlaceObject(shape, depth);
+    placement->PlaceObject.GetMatrix().TranslateX = x * 20;
+    placement->PlaceObject.GetMatrix().TranslateY = y * 20;
+    placement->Filters = filters;
+    placement->BlendMode = blend;
+    Json tag{{"TagID", 70}, {"Depth", depth}, {"CharacterID", shape->GetCharacterID()}, {"FilterIDs", Json::array()}};
+    for (const auto& f : filters) tag["FilterIDs"].push_back(f.FilterID);
+    if (blend) tag["BlendMode"] = blend;
+    t.Add(tag);
+    return placement;
+}
+
+// A drop shadow 10 pixels away at 45 degrees, and a blur of 20 pixels:
+// both put colour beyond the square's edge, by the offset and by about
+// half the blur.
+void Filters(TFlashMovie& m, Expected& t) {
+    m.SetVersion(8);
+    Background(m, t, 255, 255, 255);
+    TFlashShape* red = ColorSquare(m, t, 255, 0, 0);
+    TFlashShape* blue = ColorSquare(m, t, 0, 0, 255);
+    TSWFFilter shadow;
+    shadow.FilterID = filterDropShadow;
+    shadow.Colors = {MakeRGBA(0, 0, 0, 255)};
+    shadow.BlurX = shadow.BlurY = 2 << 16;
+    shadow.Angle = 51472;  // pi / 4
+    shadow.Distance = 10 << 16;
+    shadow.Strength = 0x100;
+    shadow.CompositeSource = true;
+    PlaceWithEffects(m, t, red, 1, 50, 50, {shadow}, 0);
+    TSWFFilter blur;
+    blur.FilterID = filterBlur;
+    blur.BlurX = blur.BlurY = 20 << 16;
+    PlaceWithEffects(m, t, blue, 2, 250, 50, {blur}, 0);
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({PointCheck(100, 100, {255, 0, 0}, "the shadowed square"),
+                            PointCheck(154, 120, {0, 0, 0}, "the shadow, 7 pixels right of and below the square", 40),
+                            PointCheck(154, 53, {255, 255, 255}, "above the shadow's offset edge", 40),
+                            PointCheck(175, 120, {255, 255, 255}, "beyond the shadow", 6),
+                            PointCheck(300, 100, {0, 0, 255}, "the blurred square's middle", 40),
+                            PointCheck(246, 100, {160, 160, 255}, "blur spread 4 pixels beyond the edge", 70),
+                            PointCheck(225, 100, {255, 255, 255}, "25 pixels beyond the blurred edge", 6)});
+    };
+}
+
+// Three squares of (100, 200, 250) over a backdrop of (200, 100, 50): the
+// multiply, screen and difference of the two.
+void BlendModes(TFlashMovie& m, Expected& t) {
+    m.SetVersion(8);
+    Background(m, t, 255, 255, 255);
+    TFlashShape* backdrop = m.AddShape();
+    backdrop->SetFill(backdrop->AddSolidFill(MakeColor(200, 100, 50)));
+    backdrop->Rectangle(0, 0, 8000, 4000);
+    t.Add(Json{{"TagID", 2}, {"ShapeId", backdrop->GetCharacterID()}, {"ShapeBounds", RectJson(0, 0, 8000, 4000)}});
+    m.PlaceObject(backdrop, 1);
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", backdrop->GetCharacterID()}});
+    TFlashShape* square = ColorSquare(m, t, 100, 200, 250);
+    PlaceWithEffects(m, t, square, 2, 20, 50, {}, blendMultiply);
+    PlaceWithEffects(m, t, square, 3, 140, 50, {}, blendScreen);
+    PlaceWithEffects(m, t, square, 4, 260, 50, {}, blendDifference);
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({PointCheck(70, 100, {78, 78, 49}, "multiply"),
+                            PointCheck(190, 100, {222, 222, 251}, "screen"),
+                            PointCheck(310, 100, {100, 100, 200}, "difference"),
+                            PointCheck(5, 5, {200, 100, 50}, "the backdrop")});
+    };
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -603,6 +676,8 @@ std::vector<MovieCase> Cases() {
         {"button", {0, 0, 6000, 4000}, 12.0f, Button},
         {"removal", {0, 0, 4000, 2000}, 1.0f, Removal},
         {"attached-clip", {0, 0, 6000, 2000}, 12.0f, AttachedClip},
+        {"filters", {0, 0, 8000, 4000}, 12.0f, Filters},
+        {"blend-modes", {0, 0, 8000, 4000}, 12.0f, BlendModes},
         {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
          [](TFlashMovie& m, Expected& t) {
              Background(m, t, 255, 255, 255);

@@ -189,5 +189,30 @@ TEST(FlashButton, WritesAfterItsCharactersWithItsSounds) {
     EXPECT_THROW(late.BuildBody(), UsageError);
 }
 
+// Filters, a blend mode or caching make a placement a PlaceObject3 and the
+// movie version 8; without them it stays a PlaceObject2.
+TEST(StageEffects, PlaceObject3OnlyWhenUsed) {
+    TFlashMovie movie(0, 0, 100, 100, 12.0f);
+    TFlashShape* shape = Square(movie);
+    movie.PlaceObject(shape, 1);
+    TFlashPlaceObject* blended = movie.PlaceObject(shape, 2);
+    movie.ShowFrame();
+    movie.BuildBody();
+    EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{tagDefineShape, tagPlaceObject2, tagPlaceObject2, tagShowFrame, tagEnd}));
+    EXPECT_EQ(movie.Version, 5);
+    blended->BlendMode = blendDifference;
+    movie.BuildBody();
+    EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{tagFileAttributes, tagDefineShape, tagPlaceObject2, tagPlaceObject3,
+                                                   tagShowFrame, tagEnd}));
+    EXPECT_EQ(movie.Version, 8);
+    blended->BlendMode = 40;
+    try {
+        movie.BuildBody();
+        FAIL() << "blend mode 40 was written";
+    } catch (const ValueError& error) {
+        EXPECT_NE(std::string(error.what()).find("PlaceObject3 (depth 2)"), std::string::npos) << error.what();
+    }
+}
+
 }  // namespace
 }  // namespace marblewick

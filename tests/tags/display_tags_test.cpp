@@ -78,6 +78,29 @@ std::unique_ptr<TSWFObject> InitActions() {
     return tag;
 }
 
+std::unique_ptr<TSWFObject> Place3(int form) {
+    auto tag = std::make_unique<TSWFPlaceObject3>();
+    tag->Depth = 1;
+    tag->SetCharacterID(1);
+    if (form == 0) {
+        TSWFFilter blur;
+        blur.FilterID = filterBlur;
+        blur.BlurX = blur.BlurY = 5 << 16;
+        tag->PlaceFlagHasFilterList = true;
+        tag->SurfaceFilterList = {blur};
+        tag->PlaceFlagHasBlendMode = true;
+        tag->BlendMode = blendMultiply;
+        tag->PlaceFlagHasCacheAsBitmap = true;
+        tag->BitmapCache = 1;
+    } else if (form == 1) {
+        tag->PlaceFlagHasClassName = true;
+        tag->ClassName = "A";
+    } else {
+        tag->PlaceFlagHasImage = true;
+    }
+    return tag;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, DisplayTagTest,
     ::testing::Values(
@@ -87,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Add terms 16, 0, -1 in 6 bits: 1 0 0110 010000 000000 111111.
         DisplayTagCase{"PlaceObjectWithTransform", [] { return PlaceOld(true); }, "08 01 01 00 01 00 00 99 00 3F", 1},
         DisplayTagCase{"FileAttributes", Attributes, "44 11 11 00 00 00", 8},
+        // Flags 0x02 (a character) and 0x07 (caching, blend mode, filters);
+        // depth, character, one blur of 5.0 by 5.0 with one pass, multiply, cached.
+        DisplayTagCase{"PlaceObject3Effects", [] { return Place3(0); },
+                       "93 11 02 07 01 00 01 00 01 01 00 00 05 00 00 00 05 00 08 03 01", 8},
+        // The class name comes before the character.
+        DisplayTagCase{"PlaceObject3ClassName", [] { return Place3(1); }, "88 11 02 08 01 00 41 00 01 00", 8},
+        // An image by character stores a class name without the class flag.
+        DisplayTagCase{"PlaceObject3Image", [] { return Place3(2); }, "87 11 02 10 01 00 00 01 00", 8},
         DisplayTagCase{"Metadata", [] { return std::make_unique<TSWFMetadata>("<x/>"); }, "45 13 3C 78 2F 3E 00", 1},
         DisplayTagCase{"ExportAssets", Export, "09 0E 01 00 01 00 63 6C 69 70 00", 5},
         DisplayTagCase{"ImportAssets", Import, "4C 0E 61 2E 73 77 66 00 01 00 03 00 62 00", 5},
@@ -109,6 +140,20 @@ TEST(FileAttributes, FlagsAndReservedBits) {
     EXPECT_EQ(test::ToHex(test::Written([&](TBitsEngine& e) { tag.WriteBody(e); })), test::ToHex(body));
     const auto shortBody = Hex("01 00");
     EXPECT_THROW(ReadTagBody(tag, shortBody), FormatError);
+}
+
+TEST(PlaceObject3, ReadsTheImageClassNameAndRefusesUnknownBlendModes) {
+    auto tag = CreateTagForReading(tagPlaceObject3);
+    const auto body = Hex("02 10 01 00 42 00 01 00");
+    EXPECT_EQ(ReadTagBody(*tag, body), body.size());
+    auto& place = dynamic_cast<TSWFPlaceObject3&>(*tag);
+    EXPECT_EQ(place.ClassName, "B");
+    EXPECT_EQ(place.CharacterID, 1);
+    place.PlaceFlagHasBlendMode = true;
+    place.BlendMode = 15;
+    EXPECT_THROW(test::Written([&](TBitsEngine& e) { place.WriteTag(e); }), ValueError);
+    const auto cut = Hex("02 01 01 00 01 00 01 01 00 00");
+    EXPECT_THROW(ReadTagBody(*tag, cut), FormatError);
 }
 
 TEST(AssetTags, CountsPastTheBodyAreShortReads) {

@@ -1,11 +1,13 @@
 // TFlashPlaceObject: a character put on the display list at a depth; it
-// writes one PlaceObject2.
+// writes one PlaceObject2, or a PlaceObject3 when it has filters, a blend
+// mode or bitmap caching.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_object.h>
@@ -19,8 +21,13 @@ public:
     TFlashPlaceObject(TFlashIDObject* character, uint16_t depth);
 
     void Assign(const TBasedSWFObject& source) override;
-    uint8_t RequiredVersion() const override { return PlaceObject.RequiredVersion(); }
-    void WriteTag(TBitsEngine& engine) override { PlaceObject.WriteTag(engine); }
+    // What the placement tag needs; 8 with filters, a blend mode or caching.
+    uint8_t RequiredVersion() const override;
+    // Throws ValueError for a filter that does not fit its fields or a
+    // blend mode the format does not define, naming the depth.
+    void WriteTag(TBitsEngine& engine) override;
+    // True when the placement needs PlaceObject3.
+    bool UsesStageEffects() const { return !Filters.empty() || BlendMode != 0 || CacheAsBitmap; }
     uint16_t GetCharacterID() const { return PlaceObject.CharacterID; }
     uint16_t GetDepth() const { return PlaceObject.Depth; }
     TFlashIDObject* GetCharacter() const { return Character; }
@@ -52,6 +59,13 @@ public:
     TFlashMovie* Movie = nullptr;         // not owned
     // The tag; callers set its matrix, colour transform, name or clip depth.
     TSWFPlaceObject2 PlaceObject;
+    // Filters drawn over the placed character, in order (version 8).
+    std::vector<TSWFFilter> Filters;
+    // How the character mixes with what is under it: a TSWFBlendMode, 0
+    // for normal (version 8).
+    uint8_t BlendMode = 0;
+    // Draw the character once into a bitmap and reuse it (version 8).
+    bool CacheAsBitmap = false;
 
 private:
     void UpdateMatrix();

@@ -10,6 +10,7 @@
 
 #include <marblewick/swf/actions/action_record.h>
 #include <marblewick/swf/core/geometry_records.h>
+#include <marblewick/swf/tags/filters.h>
 #include <marblewick/swf/tags/tag_base.h>
 
 namespace marblewick {
@@ -124,10 +125,57 @@ public:
     bool PlaceFlagMove = false;
     uint16_t Ratio = 0;
 
+protected:
+    explicit TSWFPlaceObject2(uint16_t tagID) : TSWFObject(tagID) {}
+    // The parts both placement forms share: the flags byte, the fields
+    // from CharacterID to ClipDepth, and the clip actions.
+    uint8_t FlagsByte() const;
+    void SetFlagsByte(uint8_t flags);
+    void WriteMiddle(TBitsEngine& engine);
+    void ReadMiddle(TBitsEngine& engine);
+    void WriteClipActionsPart(TBitsEngine& engine);
+    void ReadClipActionsPart(TBitsEngine& engine);
+    void MiddleFields(FieldVisitor& v);
+
 private:
     std::unique_ptr<TSWFMatrix> matrix_;
     std::unique_ptr<TSWFColorTransform> colorTransform_;
     std::unique_ptr<TSWFClipActions> clipActions_;
+};
+
+// PlaceObject3 (version 8): what PlaceObject2 places, with a class name,
+// filters, a blend mode and bitmap caching, and (version 11) visibility
+// and an opaque background.
+class TSWFPlaceObject3 : public TSWFPlaceObject2 {
+public:
+    TSWFPlaceObject3() : TSWFPlaceObject2(tagPlaceObject3) {}
+    void Assign(const TBasedSWFObject& source) override;
+    // 8, or 11 with visibility or an opaque background, or what the clip
+    // actions need.
+    uint8_t RequiredVersion() const override;
+    void ReadBody(TBitsEngine& engine) override;
+    // Refuses (ValueError) filters that do not fit their fields and blend
+    // modes the format does not define.
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+    std::string Subject() const override { return "PlaceObject3 (depth " + std::to_string(Depth) + ")"; }
+
+    // The placement fields of a PlaceObject2, taken as they are.
+    void AssignPlacement(const TSWFPlaceObject2& placement);
+
+    bool PlaceFlagHasClassName = false;
+    bool PlaceFlagHasImage = false;
+    bool PlaceFlagHasFilterList = false;
+    bool PlaceFlagHasBlendMode = false;
+    bool PlaceFlagHasCacheAsBitmap = false;
+    bool PlaceFlagHasVisible = false;
+    bool PlaceFlagOpaqueBackground = false;
+    std::string ClassName;
+    std::vector<TSWFFilter> SurfaceFilterList;
+    uint8_t BlendMode = 0;
+    uint8_t BitmapCache = 0;
+    uint8_t Visible = 1;
+    TSWFRGBAValue BackgroundColor = 0;
 };
 
 }  // namespace marblewick

@@ -60,7 +60,7 @@
     X( 65, ScriptLimits,                 void,                    false, false) \
     X( 66, SetTabIndex,                  void,                    false, false) \
     X( 69, FileAttributes,               TSWFFileAttributes,      false, false) \
-    X( 70, PlaceObject3,                 void,                    true , false) \
+    X( 70, PlaceObject3,                 TSWFPlaceObject3,        true , false) \
     X( 71, ImportAssets2,                void,                    false, false) \
     X( 73, DefineFontAlignZones,         void,                    false, false) \
     X( 74, CSMTextSettings,              void,                    false, false) \
