@@ -113,7 +113,8 @@ namespace {
 
 std::unique_ptr<TSWFGradientFill> MakeGradient(uint8_t type, const std::vector<TGradientStop>& stops) {
     if (stops.empty() || stops.size() > TSWFGradientFill::kMaxEntries) {
-        throw ValueError("a gradient takes 1 to 8 stops, not " + std::to_string(stops.size()));
+        throw ValueError("a gradient takes 1 to 15 stops (more than 8 need DefineShape4), not " +
+                         std::to_string(stops.size()));
     }
     for (size_t i = 1; i < stops.size(); ++i) {
         if (stops[i].Ratio < stops[i - 1].Ratio) throw ValueError("gradient stop ratios must rise");
@@ -161,6 +162,18 @@ uint16_t TFlashShape::AddRadialGradient(const std::vector<TGradientStop>& stops,
     return AddFillStyle(std::move(fill));
 }
 
+uint16_t TFlashShape::AddFocalGradient(const std::vector<TGradientStop>& stops, int32_t left, int32_t top,
+                                       int32_t width, int32_t height, double focalPoint) {
+    if (!(focalPoint >= -1 && focalPoint <= 1)) {
+        throw ValueError("a focal point lies from -1 to 1 along the gradient's width, not " + std::to_string(focalPoint));
+    }
+    const uint16_t index = AddRadialGradient(stops, left, top, width, height);
+    auto& fill = static_cast<TSWFGradientFill&>(*FillStyles.back());
+    fill.FillStyleType = fillFocalRadialGradient;
+    fill.FocalPoint = static_cast<int16_t>(std::lround(focalPoint * 256));
+    return index;
+}
+
 uint16_t TFlashShape::AddBitmapFill(const TFlashImage& image, int32_t left, int32_t top, uint8_t type) {
     if (type < fillRepeatingBitmap || type > fillNonSmoothedClippedBitmap) {
         throw ValueError("fill type " + std::to_string(type) + " is not a bitmap fill");
@@ -186,6 +199,26 @@ uint16_t TFlashShape::AddLineStyle(uint16_t width, const TSWFRGBA& color) {
     if (color.A != 255) line->Color.SetAlpha(color.A);
     LineStyles.push_back(std::move(line));
     return static_cast<uint16_t>(LineStyles.size());
+}
+
+uint16_t TFlashShape::AddLineStyle(uint16_t width, const TSWFRGBA& color, const TLineOptions& options) {
+    if (options.StartCap > capSquare || options.EndCap > capSquare || options.Join > joinMiter) {
+        throw ValueError("caps are round (0), none (1) or square (2), and joins round (0), bevel (1) or miter (2)");
+    }
+    if (!(options.MiterLimit >= 0 && options.MiterLimit < 256)) {
+        throw ValueError("a miter limit lies from 0 to 255, not " + std::to_string(options.MiterLimit));
+    }
+    const uint16_t index = AddLineStyle(width, color);
+    TSWFLineStyle& line = *LineStyles.back();
+    line.StartCapStyle = options.StartCap;
+    line.EndCapStyle = options.EndCap;
+    line.JoinStyle = options.Join;
+    line.MiterLimitFactor = static_cast<uint16_t>(std::lround(options.MiterLimit * 256));
+    line.NoHScaleFlag = options.NoHScale;
+    line.NoVScaleFlag = options.NoVScale;
+    line.PixelHintingFlag = options.PixelHinting;
+    line.NoClose = options.NoClose;
+    return index;
 }
 
 void TFlashShape::SetFillStyle0(uint16_t index) {
@@ -243,7 +276,22 @@ void TFlashShape::Polygon(const std::vector<std::pair<int32_t, int32_t>>& points
     edges_.ClosePath();
 }
 
-TRect TFlashShape::Bounds() const {
+namespace {
+
+// How far a line reaches from its path: half its width, more where square
+// caps reach out at corners or miter joins meet sharply.
+double LineReach(const TSWFLineStyle& line) {
+    double factor = 1;
+    if (line.StartCapStyle == capSquare || line.EndCapStyle == capSquare) factor = std::numbers::sqrt2;
+    if (line.JoinStyle == joinMiter) factor = std::max(factor, line.MiterLimitFactor / 256.0);
+    return line.Width / 2.0 * factor;
+}
+
+}  // namespace
+
+TRect TFlashShape::Bounds() const { return BoundsOf(true); }
+
+TRect TFlashShape::BoundsOf(bool withLines) const {
     BoundsBuilder box;
     double x = 0, y = 0, margin = 0;
     const TSWFLineStyles* lines = &LineStyles;
@@ -255,7 +303,7 @@ TRect TFlashShape::Bounds() const {
                 if (change.StateMoveTo) x = change.DeltaX, y = change.DeltaY;
                 if (change.StateLineStyle || change.StateNewStyles) {
                     const uint16_t id = change.LineId;
-                    margin = id >= 1 && id <= lines->size() ? (*lines)[id - 1]->Width / 2.0 : 0;
+                    margin = withLines && id >= 1 && id <= lines->size() ? LineReach(*(*lines)[id - 1]) : 0;
                 }
                 break;
             }
@@ -296,7 +344,27 @@ bool TFlashShape::UsesAlpha() const {
     });
 }
 
+bool TFlashShape::NeedsShape4() const {
+    auto styles = [](const TSWFFillStyles& fills, const TSWFLineStyles& lines) {
+        return std::any_of(fills.begin(), fills.end(),
+                           [](const auto& f) {
+                               const auto* g = dynamic_cast<const TSWFGradientFill*>(f.get());
+                               return g && (g->FillStyleType == fillFocalRadialGradient || g->SpreadMode != 0 ||
+                                            g->InterpolationMode != 0 ||
+                                            g->GradientCount > TSWFGradientFill::kMaxEntriesBeforeShape4);
+                           }) ||
+               std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l->NeedsStyle2(); });
+    };
+    if (styles(FillStyles, LineStyles)) return true;
+    return std::any_of(Records.begin(), Records.end(), [&](const auto& record) {
+        if (record->ShapeRecordKind != shapeStyleChange) return false;
+        const auto& change = static_cast<const TSWFStyleChangeRecord&>(*record);
+        return change.StateNewStyles && styles(change.FillStyles(), change.LineStyles());
+    });
+}
+
 uint16_t TFlashShape::ChosenTag() const {
+    if (NeedsShape4()) return tagDefineShape4;
     if (UsesAlpha()) return tagDefineShape3;
     if (FillStyles.size() > 255 || LineStyles.size() > 255) return tagDefineShape2;
     return tagDefineShape;
@@ -305,6 +373,24 @@ uint16_t TFlashShape::ChosenTag() const {
 std::unique_ptr<TSWFDefineShape> TFlashShape::MakeTag() const {
     std::unique_ptr<TSWFDefineShape> tag;
     switch (ChosenTag()) {
+        case tagDefineShape4: {
+            auto shape4 = std::make_unique<TSWFDefineShape4>();
+            shape4->EdgeBounds.FromTRect(BoundsOf(false));
+            auto strokes = [&](bool scaling) {
+                auto scaled = [scaling](const auto& l) { return (l->NoHScaleFlag || l->NoVScaleFlag) != scaling; };
+                bool any = std::any_of(LineStyles.begin(), LineStyles.end(), scaled);
+                for (const auto& record : Records) {
+                    if (record->ShapeRecordKind != shapeStyleChange) continue;
+                    const auto& lines = static_cast<const TSWFStyleChangeRecord&>(*record).LineStyles();
+                    any = any || std::any_of(lines.begin(), lines.end(), scaled);
+                }
+                return any;
+            };
+            shape4->UsesScalingStrokes = strokes(true);
+            shape4->UsesNonScalingStrokes = strokes(false);
+            tag = std::move(shape4);
+            break;
+        }
         case tagDefineShape3:
             tag = std::make_unique<TSWFDefineShape3>();
             break;

@@ -57,19 +57,83 @@ size_t ReadStyleCount(TBitsEngine& engine, bool extended) {
 
 // --- styles ------------------------------------------------------------------
 
+TSWFLineStyle::TSWFLineStyle() = default;
+TSWFLineStyle::~TSWFLineStyle() = default;
+
 void TSWFLineStyle::Assign(const TSWFLineStyle& source) {
     Width = source.Width;
     Color.Assign(source.Color);
+    Style2 = source.Style2;
+    StartCapStyle = source.StartCapStyle;
+    JoinStyle = source.JoinStyle;
+    HasFillFlag = source.HasFillFlag;
+    NoHScaleFlag = source.NoHScaleFlag;
+    NoVScaleFlag = source.NoVScaleFlag;
+    PixelHintingFlag = source.PixelHintingFlag;
+    NoClose = source.NoClose;
+    EndCapStyle = source.EndCapStyle;
+    MiterLimitFactor = source.MiterLimitFactor;
+    FillType.reset();
+    if (source.FillType) {
+        FillType = CreateFillStyle(source.FillType->FillStyleType);
+        FillType->Assign(*source.FillType);
+    }
+}
+
+bool TSWFLineStyle::NeedsStyle2() const {
+    return StartCapStyle != capRound || EndCapStyle != capRound || JoinStyle != joinRound || HasFillFlag ||
+           NoHScaleFlag || NoVScaleFlag || PixelHintingFlag || NoClose;
 }
 
 void TSWFLineStyle::ReadFromStream(TBitsEngine& engine) {
     Width = engine.ReadWord();
-    ReadColor(engine, Color, Color.HasAlpha);
+    if (!Style2) {
+        ReadColor(engine, Color, Color.HasAlpha);
+        return;
+    }
+    const uint8_t first = engine.ReadByte();
+    const uint8_t second = engine.ReadByte();
+    StartCapStyle = first >> 6;
+    JoinStyle = (first >> 4) & 3;
+    HasFillFlag = first & 0x08;
+    NoHScaleFlag = first & 0x04;
+    NoVScaleFlag = first & 0x02;
+    PixelHintingFlag = first & 0x01;
+    NoClose = second & 0x04;
+    EndCapStyle = second & 3;
+    if (JoinStyle == joinMiter) MiterLimitFactor = engine.ReadWord();
+    if (HasFillFlag) {
+        FillType = CreateFillStyle(engine.ReadByte());
+        FillType->HasAlpha = true;
+        FillType->ReadFromStream(engine);
+    } else {
+        Color.SetHasAlpha(true);
+        ReadColor(engine, Color, true);
+    }
 }
 
 void TSWFLineStyle::WriteToStream(TBitsEngine& engine) {
     engine.WriteWord(Width);
-    WriteColor(engine, Color, Color.HasAlpha);
+    if (!Style2) {
+        WriteColor(engine, Color, Color.HasAlpha);
+        return;
+    }
+    if (StartCapStyle > capSquare || EndCapStyle > capSquare || JoinStyle > joinMiter) {
+        throw ValueError("a line style's caps and join count 0 to 2, not " + std::to_string(StartCapStyle) + ", " +
+                         std::to_string(EndCapStyle) + " and " + std::to_string(JoinStyle));
+    }
+    if (HasFillFlag && !FillType) throw ValueError("a line style asks for a fill and has none");
+    engine.WriteByte(static_cast<uint8_t>(StartCapStyle << 6 | JoinStyle << 4 | (HasFillFlag ? 0x08 : 0) |
+                                          (NoHScaleFlag ? 0x04 : 0) | (NoVScaleFlag ? 0x02 : 0) |
+                                          (PixelHintingFlag ? 0x01 : 0)));
+    engine.WriteByte(static_cast<uint8_t>((NoClose ? 0x04 : 0) | EndCapStyle));
+    if (JoinStyle == joinMiter) engine.WriteWord(MiterLimitFactor);
+    if (HasFillFlag) {
+        FillType->HasAlpha = true;
+        FillType->WriteToStream(engine);
+    } else {
+        WriteColor(engine, Color, true);
+    }
 }
 
 void TSWFFillStyle::Assign(const TSWFFillStyle& source) {
@@ -85,6 +149,7 @@ std::unique_ptr<TSWFFillStyle> CreateFillStyle(uint8_t type) {
             break;
         case fillLinearGradient:
         case fillRadialGradient:
+        case fillFocalRadialGradient:
             style = std::make_unique<TSWFGradientFill>();
             break;
         case fillRepeatingBitmap:
@@ -152,6 +217,9 @@ void TSWFGradientFill::Assign(const TSWFFillStyle& source) {
     TSWFFillStyle::Assign(source);
     const auto& other = dynamic_cast<const TSWFGradientFill&>(source);
     GradientCount = other.GradientCount;
+    SpreadMode = other.SpreadMode;
+    InterpolationMode = other.InterpolationMode;
+    FocalPoint = other.FocalPoint;
     GradientMatrix.Assign(other.GradientMatrix);
     for (int i = 1; i <= GradientCount && i <= kMaxEntries; ++i) {
         Ratio[i - 1] = other.Ratio[i - 1];
@@ -161,27 +229,34 @@ void TSWFGradientFill::Assign(const TSWFFillStyle& source) {
 
 void TSWFGradientFill::ReadFromStream(TBitsEngine& engine) {
     GradientMatrix.FromRec(engine.ReadMatrix());
-    const uint8_t count = engine.ReadByte();
-    if (count > kMaxEntries) {
-        throw FormatError("gradient with " + std::to_string(count) + " entries; at most 8 are allowed");
-    }
-    GradientCount = count;
+    // The spread and interpolation modes share the byte with the count.
+    const uint8_t packed = engine.ReadByte();
+    SpreadMode = packed >> 6;
+    InterpolationMode = (packed >> 4) & 3;
+    GradientCount = packed & 0x0F;
     for (int i = 1; i <= GradientCount; ++i) {
         Ratio[i - 1] = engine.ReadByte();
         TSWFRGBA& color = GetGradientColor(i);
         color.SetHasAlpha(HasAlpha);
         ReadColor(engine, color, HasAlpha);
     }
+    if (FillStyleType == fillFocalRadialGradient) FocalPoint = static_cast<int16_t>(engine.ReadWord());
 }
 
 void TSWFGradientFill::WriteToStream(TBitsEngine& engine) {
+    if (GradientCount > kMaxEntries || SpreadMode > 3 || InterpolationMode > 3) {
+        throw ValueError("a gradient of " + std::to_string(GradientCount) + " entries, spread " +
+                         std::to_string(SpreadMode) + " and interpolation " + std::to_string(InterpolationMode) +
+                         ": at most 15 entries, and modes of 0 to 3");
+    }
     engine.WriteByte(FillStyleType);
     engine.WriteMatrix(GradientMatrix.ToRec());
-    engine.WriteByte(GradientCount);
-    for (int i = 1; i <= GradientCount && i <= kMaxEntries; ++i) {
+    engine.WriteByte(static_cast<uint8_t>(SpreadMode << 6 | InterpolationMode << 4 | GradientCount));
+    for (int i = 1; i <= GradientCount; ++i) {
         engine.WriteByte(Ratio[i - 1]);
         WriteColor(engine, GetGradientColor(i), HasAlpha);
     }
+    if (FillStyleType == fillFocalRadialGradient) engine.WriteWord(static_cast<uint16_t>(FocalPoint));
 }
 
 // --- shape records -----------------------------------------------------------
@@ -271,6 +346,7 @@ void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
     const auto& other = dynamic_cast<const TSWFStyleChangeRecord&>(source);
     FillBits = other.FillBits;
     LineBits = other.LineBits;
+    LineStyles2 = other.LineStyles2;
     SetFill0Id(other.Fill0Id);
     SetFill1Id(other.Fill1Id);
     SetLineId(other.LineId);
@@ -302,7 +378,7 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
     if (StateLineStyle) engine.WriteBits(LineId, LineBits);
     if (StateNewStyles) {
         engine.FlushBits(true);
-        WriteStyleArrays(engine, fillStyles_, lineStyles_, HasAlpha, true);
+        WriteStyleArrays(engine, fillStyles_, lineStyles_, HasAlpha, true, LineStyles2);
         FillBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(fillStyles_.size())));
         LineBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(lineStyles_.size())));
         engine.WriteBits(FillBits, 4);
@@ -312,7 +388,8 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
 
 // --- lists -------------------------------------------------------------------
 
-void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended) {
+void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended,
+                     bool lineStyles2) {
     // Every style takes at least one byte, so the counts are bounded by the
     // bytes that remain.
     for (size_t i = 0, count = ReadStyleCount(engine, extended); i < count; ++i) {
@@ -324,12 +401,14 @@ void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles&
     for (size_t i = 0, count = ReadStyleCount(engine, extended); i < count; ++i) {
         auto style = std::make_unique<TSWFLineStyle>();
         style->Color.SetHasAlpha(alpha);
+        style->Style2 = lineStyles2;
         style->ReadFromStream(engine);
         lines.push_back(std::move(style));
     }
 }
 
-void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended) {
+void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended,
+                      bool lineStyles2) {
     WriteStyleCount(engine, fills.size(), extended, "fill");
     for (auto& style : fills) {
         style->HasAlpha = alpha;
@@ -337,7 +416,11 @@ void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles
     }
     WriteStyleCount(engine, lines.size(), extended, "line");
     for (auto& style : lines) {
+        if (!lineStyles2 && style->NeedsStyle2()) {
+            throw ValueError("a line style with caps, joins, scaling flags or a fill needs DefineShape4");
+        }
         style->Color.SetHasAlpha(alpha);
+        style->Style2 = lineStyles2;
         style->WriteToStream(engine);
     }
 }
@@ -357,7 +440,7 @@ void CopyStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, T
 }
 
 void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBits, int lineBits,
-                      std::optional<bool> alpha) {
+                      std::optional<bool> alpha, bool lineStyles2) {
     const bool colorsHaveAlpha = alpha.value_or(true);
     for (;;) {
         if (engine.ReadBits(1) == 1) {
@@ -408,7 +491,9 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
         if (change->StateNewStyles) {
             engine.FlushBits(false);
             change->HasAlpha = colorsHaveAlpha;
-            ReadStyleArrays(engine, change->GetFillStyles(), change->GetLineStyles(), colorsHaveAlpha, true);
+            change->LineStyles2 = lineStyles2;
+            ReadStyleArrays(engine, change->GetFillStyles(), change->GetLineStyles(), colorsHaveAlpha, true,
+                            lineStyles2);
             const uint8_t widths = engine.ReadByte();
             fillBits = widths >> 4;
             lineBits = widths & 0x0F;
@@ -450,7 +535,39 @@ void CopyShapeRecords(const TSWFShapeRecords& source, TSWFShapeRecords& destinat
 
 void TSWFLineStyle::Fields(FieldVisitor& v) {
     Field(v, "Width", Width);
-    v.Object("Color", [this](FieldVisitor& c) { VisitRGBA(c, Color); });
+    // The second form shows its caps and join; building takes the form
+    // from whether the document gives them.
+    if (!v.Has("StartCapStyle", Style2)) {
+        v.Object("Color", [this](FieldVisitor& c) { VisitRGBA(c, Color); });
+        return;
+    }
+    Field(v, "StartCapStyle", StartCapStyle);
+    Field(v, "JoinStyle", JoinStyle);
+    Field(v, "HasFillFlag", HasFillFlag);
+    Field(v, "NoHScaleFlag", NoHScaleFlag);
+    Field(v, "NoVScaleFlag", NoVScaleFlag);
+    Field(v, "PixelHintingFlag", PixelHintingFlag);
+    Field(v, "NoClose", NoClose);
+    Field(v, "EndCapStyle", EndCapStyle);
+    if (JoinStyle == joinMiter) Field(v, "MiterLimitFactor", MiterLimitFactor);
+    if (!HasFillFlag) {
+        if (v.Building()) Color.SetHasAlpha(true);
+        v.Object("Color", [this](FieldVisitor& c) { VisitRGBA(c, Color); });
+        return;
+    }
+    v.Object("FillType", [this](FieldVisitor& f) {
+        uint8_t type = FillType ? FillType->FillStyleType : 0;
+        Field(f, "FillStyleType", type);
+        if (f.Building()) {
+            try {
+                FillType = CreateFillStyle(type);
+            } catch (const FormatError& error) {
+                throw FieldError("FillStyleType", error.Reason());
+            }
+            FillType->HasAlpha = true;
+        }
+        FillType->Fields(f);
+    });
 }
 
 void TSWFColorFill::Fields(FieldVisitor& v) {
@@ -464,10 +581,24 @@ void TSWFImageFill::Fields(FieldVisitor& v) {
 
 void TSWFGradientFill::Fields(FieldVisitor& v) {
     v.Object("GradientMatrix", [this](FieldVisitor& m) { VisitMatrix(m, GradientMatrix); });
+    // The modes show when set; a document without them gives 0.
+    bool spread = SpreadMode != 0;
+    if (v.Has("SpreadMode", spread)) {
+        Field(v, "SpreadMode", SpreadMode);
+    } else if (v.Building()) {
+        SpreadMode = 0;
+    }
+    bool interpolation = InterpolationMode != 0;
+    if (v.Has("InterpolationMode", interpolation)) {
+        Field(v, "InterpolationMode", InterpolationMode);
+    } else if (v.Building()) {
+        InterpolationMode = 0;
+    }
+    if (FillStyleType == fillFocalRadialGradient) Field(v, "FocalPoint", FocalPoint);
     v.List(
         "Gradient", GradientCount,
         [this](size_t count) {
-            if (count > kMaxEntries) throw FieldError("Gradient", "at most 8 entries");
+            if (count > kMaxEntries) throw FieldError("Gradient", "at most 15 entries");
             GradientCount = static_cast<uint8_t>(count);
         },
         [this](FieldVisitor& e, size_t i) {

@@ -66,9 +66,10 @@ uint8_t TSWFDefineShape::RequiredVersion() const {
 void TSWFDefineShape::ReadBody(TBitsEngine& engine) {
     ShapeId = engine.ReadWord();
     ShapeBounds.FromTRect(engine.ReadRect());
-    ReadStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts());
+    ReadAfterBounds(engine);
+    ReadStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
     const uint8_t widths = engine.ReadByte();
-    ReadShapeRecords(engine, ShapeRecords, widths >> 4, widths & 0x0F, HasAlpha());
+    ReadShapeRecords(engine, ShapeRecords, widths >> 4, widths & 0x0F, HasAlpha(), LineStyles2());
     if (const std::string stray = StrayStyleIndex(ShapeRecords, FillStyles.size(), LineStyles.size()); !stray.empty()) {
         throw FormatError(stray);
     }
@@ -80,7 +81,8 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
     }
     engine.WriteWord(ShapeId);
     engine.WriteRect(ShapeBounds.ToRec());
-    WriteStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts());
+    WriteAfterBounds(engine);
+    WriteStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
     uint8_t fillBits = BitsFor(FillStyles.size());
     uint8_t lineBits = BitsFor(LineStyles.size());
     engine.WriteBits(fillBits, 4);
@@ -94,6 +96,7 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
                 change.FillBits = fillBits;
                 change.LineBits = lineBits;
                 change.HasAlpha = HasAlpha();
+                change.LineStyles2 = LineStyles2();
                 change.WriteToStream(engine);
                 // New styles widen the indices of the records after this one.
                 if (change.StateNewStyles) fillBits = change.FillBits, lineBits = change.LineBits;
@@ -112,9 +115,40 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
 void TSWFDefineShape::Fields(FieldVisitor& v) {
     Field(v, "ShapeId", ShapeId);
     v.Object("ShapeBounds", [this](FieldVisitor& r) { VisitRect(r, ShapeBounds); });
+    FieldsAfterBounds(v);
     VisitFillStyles(v, "FillStyles", FillStyles);
     VisitLineStyles(v, "LineStyles", LineStyles);
     VisitShapeRecords(v, "ShapeRecords", ShapeRecords);
+}
+
+void TSWFDefineShape4::Assign(const TBasedSWFObject& source) {
+    TSWFDefineShape::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineShape4&>(source);
+    EdgeBounds.Assign(other.EdgeBounds);
+    UsesFillWindingRule = other.UsesFillWindingRule;
+    UsesNonScalingStrokes = other.UsesNonScalingStrokes;
+    UsesScalingStrokes = other.UsesScalingStrokes;
+}
+
+void TSWFDefineShape4::ReadAfterBounds(TBitsEngine& engine) {
+    EdgeBounds.FromTRect(engine.ReadRect());
+    const uint8_t flags = engine.ReadByte();
+    UsesFillWindingRule = flags & 0x04;
+    UsesNonScalingStrokes = flags & 0x02;
+    UsesScalingStrokes = flags & 0x01;
+}
+
+void TSWFDefineShape4::WriteAfterBounds(TBitsEngine& engine) {
+    engine.WriteRect(EdgeBounds.ToRec());
+    engine.WriteByte(static_cast<uint8_t>((UsesFillWindingRule ? 0x04 : 0) | (UsesNonScalingStrokes ? 0x02 : 0) |
+                                          (UsesScalingStrokes ? 0x01 : 0)));
+}
+
+void TSWFDefineShape4::FieldsAfterBounds(FieldVisitor& v) {
+    v.Object("EdgeBounds", [this](FieldVisitor& r) { VisitRect(r, EdgeBounds); });
+    Field(v, "UsesFillWindingRule", UsesFillWindingRule);
+    Field(v, "UsesNonScalingStrokes", UsesNonScalingStrokes);
+    Field(v, "UsesScalingStrokes", UsesScalingStrokes);
 }
 
 }  // namespace marblewick

@@ -38,6 +38,7 @@ const parserType = {
   69: "FileAttributes",
   77: "Metadata",
   70: "PlaceObject",
+  83: "DefineShape",
 };
 
 // The parser's blend modes count from normal at 0; the format's from 1.
@@ -228,6 +229,13 @@ const fieldChecks = {
   2: shapeChecks,
   22: shapeChecks,
   32: shapeChecks,
+  83: (ours, theirs) => present(ours, [
+    ["ShapeId", () => ours.ShapeId, theirs.id],
+    ["ShapeBounds", () => rect(ours.ShapeBounds), theirs.bounds],
+    ["EdgeBounds", () => rect(ours.EdgeBounds), theirs.edgeBounds],
+    ["LineStyles", () => ours.LineStyles.map((l) => ({ width: l.Width, startCap: l.StartCapStyle, endCap: l.EndCapStyle })),
+     theirs.shape.initialStyles.line.map((l) => ({ width: l.width, startCap: l.startCap, endCap: l.endCap }))],
+  ]),
   20: bitmapChecks,
   21: bitmapChecks,
   36: bitmapChecks,

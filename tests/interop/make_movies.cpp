@@ -612,6 +612,44 @@ void BlendModes(TFlashMovie& m, Expected& t) {
     };
 }
 
+// Three black lines 20 pixels wide from x = 50 to 150 pixels: round caps
+// at y = 40, none at 100, square at 160. Round and square caps reach 10
+// pixels past the ends, only square ones into the corners; none stop at
+// the ends.
+void LineCaps(TFlashMovie& m, Expected& t) {
+    Background(m, t, 255, 255, 255);
+    TFlashShape* shape = m.AddShape();
+    Json lines = Json::array();
+    const uint8_t caps[] = {capRound, capNone, capSquare};
+    for (int i = 0; i < 3; ++i) {
+        TLineOptions options;
+        options.StartCap = options.EndCap = caps[i];
+        shape->SetLineStyle(shape->AddLineStyle(400, MakeRGBA(0, 0, 0, 255), options));
+        shape->Edges().MoveTo(1000, 800 + i * 1200);
+        shape->Edges().LineTo(3000, 800 + i * 1200);
+        lines.push_back(Json{{"Width", 400}, {"StartCapStyle", caps[i]}, {"EndCapStyle", caps[i]}});
+    }
+    // Square caps reach out at the corners: half the width times the root
+    // of two around each end.
+    const TRect bounds = shape->Bounds();
+    t.Add(Json{{"TagID", 83},
+               {"ShapeId", shape->GetCharacterID()},
+               {"ShapeBounds", RectJson(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom)},
+               {"EdgeBounds", RectJson(1000, 800, 3000, 3200)},
+               {"LineStyles", lines}});
+    m.PlaceObject(shape, 1);
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", shape->GetCharacterID()}});
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({PointCheck(100, 40, {0, 0, 0}, "the round-capped line"),
+                            PointCheck(155, 40, {0, 0, 0}, "its round cap, 5 pixels past the end", 30),
+                            PointCheck(159, 49, {255, 255, 255}, "outside the round cap's corner", 30),
+                            PointCheck(154, 100, {255, 255, 255}, "past the end of the line without caps", 30),
+                            PointCheck(155, 160, {0, 0, 0}, "the square cap, 5 pixels past the end", 30),
+                            PointCheck(158, 168, {0, 0, 0}, "the square cap's corner", 30)});
+    };
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -678,6 +716,7 @@ std::vector<MovieCase> Cases() {
         {"attached-clip", {0, 0, 6000, 2000}, 12.0f, AttachedClip},
         {"filters", {0, 0, 8000, 4000}, 12.0f, Filters},
         {"blend-modes", {0, 0, 8000, 4000}, 12.0f, BlendModes},
+        {"line-caps", {0, 0, 4000, 4000}, 12.0f, LineCaps},
         {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
          [](TFlashMovie& m, Expected& t) {
              Background(m, t, 255, 255, 255);

@@ -137,10 +137,15 @@ TEST(FlashShape, ColoursFromMakeRGBA) {
     EXPECT_EQ(ToHex(movie.Body.Bytes()), "43 02 1F 4E 79 00 00");  // SetBackgroundColor, End
 }
 
-TEST(FlashShape, GradientsTakeOneToEightRisingStops) {
+// Up to eight stops fit every shape tag; nine to fifteen need DefineShape4.
+TEST(FlashShape, GradientsTakeOneToFifteenRisingStops) {
     TFlashShape shape;
-    std::vector<TGradientStop> nine(9, TGradientStop{0, MakeColor(0, 0, 0)});
-    EXPECT_THROW(shape.AddLinearGradient(nine, 0, 0, 10, 10), ValueError);
+    std::vector<TGradientStop> sixteen(16, TGradientStop{0, MakeColor(0, 0, 0)});
+    EXPECT_THROW(shape.AddLinearGradient(sixteen, 0, 0, 10, 10), ValueError);
+    shape.AddLinearGradient(std::vector<TGradientStop>(8, TGradientStop{0, MakeColor(0, 0, 0)}), 0, 0, 10, 10);
+    EXPECT_EQ(shape.MakeTag()->TagID, tagDefineShape);
+    shape.AddLinearGradient(std::vector<TGradientStop>(9, TGradientStop{0, MakeColor(0, 0, 0)}), 0, 0, 10, 10);
+    EXPECT_EQ(shape.MakeTag()->TagID, tagDefineShape4);
     EXPECT_THROW(shape.AddLinearGradient({}, 0, 0, 10, 10), ValueError);
     EXPECT_THROW(shape.AddRadialGradient({{9, MakeColor(0, 0, 0)}, {3, MakeColor(0, 0, 0)}}, 0, 0, 10, 10),
                  ValueError);

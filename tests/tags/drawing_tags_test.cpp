@@ -380,5 +380,75 @@ TEST(SpriteTag, WithoutAnEndTagTheBodyEndsTheSprite) {
     EXPECT_EQ(sprite.ShownFrames(), 2);
 }
 
+// DefineShape4: a square-capped, miter-joined, horizontally unscaled red
+// line from (0, 50) to (100, 50), with its edge bounds and stroke flags.
+std::unique_ptr<TSWFDefineShape4> CappedLine() {
+    auto tag = std::make_unique<TSWFDefineShape4>();
+    tag->ShapeId = 1;
+    tag->ShapeBounds.FromTRect(TRect{0, 0, 100, 100});
+    tag->EdgeBounds.FromTRect(TRect{0, 0, 100, 100});
+    tag->UsesNonScalingStrokes = true;
+    auto line = std::make_unique<TSWFLineStyle>();
+    line->Width = 20;
+    line->StartCapStyle = capSquare;
+    line->JoinStyle = joinMiter;
+    line->NoHScaleFlag = true;
+    line->EndCapStyle = capNone;
+    line->Color.SetRGBA(MakeRGBA(255, 0, 0, 255));
+    tag->LineStyles.push_back(std::move(line));
+    auto move = std::make_unique<TSWFStyleChangeRecord>();
+    move->StateMoveTo = true;
+    move->DeltaY = 50;
+    move->SetLineId(1);
+    tag->ShapeRecords.push_back(std::move(move));
+    tag->ShapeRecords.push_back(std::make_unique<TSWFStraightEdgeRecord>(100, 0));
+    return tag;
+}
+
+// A focal radial gradient, reflected and interpolated in linear RGB, with
+// its focus half way to the right.
+std::unique_ptr<TSWFDefineShape4> FocalFill() {
+    auto tag = std::make_unique<TSWFDefineShape4>();
+    tag->ShapeId = 2;
+    auto fill = std::make_unique<TSWFGradientFill>();
+    fill->FillStyleType = fillFocalRadialGradient;
+    fill->SpreadMode = 1;
+    fill->InterpolationMode = 1;
+    fill->GradientCount = 2;
+    fill->SetRatio(1, 0);
+    fill->GetGradientColor(1).SetRGBA(MakeRGBA(255, 0, 0, 255));
+    fill->SetRatio(2, 255);
+    fill->GetGradientColor(2).SetRGBA(MakeRGBA(0, 0, 255, 255));
+    fill->FocalPoint = 0x80;
+    tag->FillStyles.push_back(std::move(fill));
+    return tag;
+}
+
+TEST(DefineShape4, LineStyle2AndFocalGradientsAsWorkedOut) {
+    // Bounds and edge bounds 0..100 in 8 bits; flags 0x02; no fills; one
+    // LINESTYLE2: width 20, 0xA4 (square start, miter, no horizontal
+    // scaling), 0x01 (no end cap), miter limit 3.0, red. Records: a move to
+    // (0, 50) selecting line 1, an edge of 100 across, the end.
+    auto line = CappedLine();
+    test::CheckRecordRoundTrip(*line,
+                               "E0 14 01 00 40 03 20 03 20 40 03 20 03 20 02 00 01 14 00 A4 01 00 03 FF 00 00 FF 01 "
+                               "24 E0 19 76 19 00",
+                               8);
+    // One fill: type 0x13, identity matrix, 0x52 (reflect, linear RGB, two
+    // entries), the entries, focal point 0.5; no lines; only the end record.
+    auto focal = FocalFill();
+    test::CheckRecordRoundTrip(*focal, "D8 14 02 00 00 00 00 01 13 00 52 00 FF 00 00 FF FF 00 00 FF FF 80 00 00 10 00", 8);
+}
+
+TEST(DefineShape4, EarlierShapesRefuseTheSecondLineForm) {
+    auto shape4 = CappedLine();
+    TSWFDefineShape3 shape3;
+    CopyStyleArrays(shape4->FillStyles, shape4->LineStyles, shape3.FillStyles, shape3.LineStyles);
+    CopyShapeRecords(shape4->ShapeRecords, shape3.ShapeRecords);
+    EXPECT_THROW(Written([&](TBitsEngine& e) { shape3.WriteTag(e); }), ValueError);
+    shape4->LineStyles[0]->JoinStyle = 3;
+    EXPECT_THROW(Written([&](TBitsEngine& e) { shape4->WriteTag(e); }), ValueError);
+}
+
 }  // namespace
 }  // namespace marblewick

@@ -2,6 +2,7 @@
 // styles (solid, linear and radial gradient, and bitmap fills), draws with
 // TFlashEdges or the rectangle, rounded rectangle, ellipse and polygon
 // helpers, and writes the smallest shape tag that holds what was used:
+// DefineShape4 for line caps, joins or scaling flags and focal gradients,
 // DefineShape3 when a colour has alpha, DefineShape2 past 255 styles, else
 // DefineShape. Its bounds follow from what is drawn, curves and line widths
 // included.
@@ -34,13 +35,26 @@ struct TGradientStop {
     TSWFRGBA Color;
 };
 
+// How a line ends and turns, and how it scales (DefineShape4).
+struct TLineOptions {
+    uint8_t StartCap = capRound;  // TSWFCapStyle
+    uint8_t EndCap = capRound;
+    uint8_t Join = joinRound;  // TSWFJoinStyle
+    double MiterLimit = 3;     // with a miter join: how far it may reach, in half widths
+    bool NoHScale = false;     // the width stays as the movie scales horizontally
+    bool NoVScale = false;
+    bool PixelHinting = false;
+    bool NoClose = false;  // a closed path's ends get caps, not a join
+};
+
 class TFlashShape : public TFlashVisualObject {
 public:
     TFlashShape();
 
     void Assign(const TBasedSWFObject& source) override;
     void OwnerChanged() override;
-    // 1, 2 or 3 for the tag written; 8 when a bitmap fill is not smoothed.
+    // 1, 2 or 3 for the tag written; 8 when a bitmap fill is not smoothed
+    // and for DefineShape4.
     uint8_t RequiredVersion() const override;
     void WriteTag(TBitsEngine& engine) override;
 
@@ -57,6 +71,10 @@ public:
                                int32_t height, double angle = 0);
     uint16_t AddRadialGradient(const std::vector<TGradientStop>& stops, int32_t left, int32_t top, int32_t width,
                                int32_t height);
+    // A radial gradient whose focus moves from the centre along its width:
+    // -1 at the left edge, 1 at the right (DefineShape4).
+    uint16_t AddFocalGradient(const std::vector<TGradientStop>& stops, int32_t left, int32_t top, int32_t width,
+                              int32_t height, double focalPoint);
     // The picture with its top-left corner at (left, top), one picture pixel
     // to one pixel (20 twips). type: one of the four bitmap fill types.
     uint16_t AddBitmapFill(const TFlashImage& image, int32_t left, int32_t top,
@@ -66,6 +84,12 @@ public:
     // width: the pen's width in the shape's units (0: hairline).
     uint16_t AddLineStyle(uint16_t width, const TSWFRGBA& color);
     uint16_t AddLineStyle(uint16_t width, TSWFRGBAValue color) { return AddLineStyle(width, MakeColor(color)); }
+    // With caps, join and scaling (DefineShape4); ValueError for a cap or
+    // join past the defined ones.
+    uint16_t AddLineStyle(uint16_t width, const TSWFRGBA& color, const TLineOptions& options);
+    uint16_t AddLineStyle(uint16_t width, TSWFRGBAValue color, const TLineOptions& options) {
+        return AddLineStyle(width, MakeColor(color), options);
+    }
 
     // The styles of what is drawn next; 0 for none.
     void SetFillStyle0(uint16_t index);
@@ -84,8 +108,8 @@ public:
     void Ellipse(int32_t centerX, int32_t centerY, int32_t radiusX, int32_t radiusY);
     void Polygon(const std::vector<std::pair<int32_t, int32_t>>& points);
 
-    // The bounds in twips of what is drawn, half the width of each edge's
-    // line around it included.
+    // The bounds in twips of what is drawn, each edge's line around it
+    // included (half its width, more for square caps and miter joins).
     TRect Bounds() const;
     // The tag the shape writes (its class follows what the shape uses),
     // holding copies of the styles and records.
@@ -98,7 +122,9 @@ public:
 private:
     int32_t Twips(int64_t value) const;
     bool UsesAlpha() const;
+    bool NeedsShape4() const;
     uint16_t ChosenTag() const;
+    TRect BoundsOf(bool withLines) const;
 
     TFlashEdges edges_;
 };

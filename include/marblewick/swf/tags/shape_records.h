@@ -15,21 +15,50 @@
 
 namespace marblewick {
 
+class TSWFFillStyle;
+
+// Line caps and joins of a LINESTYLE2.
+enum TSWFCapStyle : uint8_t { capRound = 0, capNone = 1, capSquare = 2 };
+enum TSWFJoinStyle : uint8_t { joinRound = 0, joinBevel = 1, joinMiter = 2 };
+
+// A line style: a width and a colour (LINESTYLE), or in DefineShape4 the
+// second form (LINESTYLE2), with caps, join, scaling flags, and a fill in
+// place of the colour.
 class TSWFLineStyle {
 public:
+    TSWFLineStyle();
+    ~TSWFLineStyle();
     void Assign(const TSWFLineStyle& source);
+    // The form follows Style2; a fill type the format does not define is
+    // refused (FormatError).
     void ReadFromStream(TBitsEngine& engine);
+    // Refuses (ValueError) caps and joins past the defined ones, and a
+    // fill asked for without one.
     void WriteToStream(TBitsEngine& engine);
     void Fields(FieldVisitor& v);
+    // True when the style says something only LINESTYLE2 can carry.
+    bool NeedsStyle2() const;
 
     TSWFRGBA Color{false};
     uint16_t Width = 0;
+    bool Style2 = false;
+    uint8_t StartCapStyle = capRound;
+    uint8_t JoinStyle = joinRound;
+    bool HasFillFlag = false;
+    bool NoHScaleFlag = false;
+    bool NoVScaleFlag = false;
+    bool PixelHintingFlag = false;
+    bool NoClose = false;
+    uint8_t EndCapStyle = capRound;
+    uint16_t MiterLimitFactor = 3 << 8;  // 8.8; stored with a miter join only
+    std::unique_ptr<TSWFFillStyle> FillType;  // with HasFillFlag
 };
 
 enum FillStyleTypes : uint8_t {
     fillSolid = 0x00,
     fillLinearGradient = 0x10,
     fillRadialGradient = 0x12,
+    fillFocalRadialGradient = 0x13,  // DefineShape4
     fillRepeatingBitmap = 0x40,
     fillClippedBitmap = 0x41,
     fillNonSmoothedRepeatingBitmap = 0x42,
@@ -81,18 +110,21 @@ public:
     TSWFMatrix BitmapMatrix;
 };
 
+// A gradient: linear, radial or (DefineShape4) focal radial. Its entry
+// count, spread and interpolation share one byte.
 class TSWFGradientFill : public TSWFFillStyle {
 public:
-    static constexpr int kMaxEntries = 8;
+    static constexpr int kMaxEntries = 15;
+    // The most entries shapes before DefineShape4 carry.
+    static constexpr int kMaxEntriesBeforeShape4 = 8;
 
     TSWFGradientFill();
     void Assign(const TSWFFillStyle& source) override;
-    // Throws FormatError for a count above eight.
     void ReadFromStream(TBitsEngine& engine) override;
     void WriteToStream(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
 
-    // Entries count from 1 to 8.
+    // Entries count from 1 to 15.
     TSWFRGBA& GetGradientColor(int index);
     // The colour of an entry, or nullptr when it was never created.
     const TSWFRGBA* GradientColor(int index) const { return colors_.at(static_cast<size_t>(index - 1)).get(); }
@@ -104,6 +136,9 @@ public:
     void SetRatio(int index, uint8_t ratio) { Ratio[index - 1] = ratio; }
 
     uint8_t GradientCount = 0;
+    uint8_t SpreadMode = 0;         // 0 pad, 1 reflect, 2 repeat
+    uint8_t InterpolationMode = 0;  // 0 normal RGB, 1 linear RGB
+    int16_t FocalPoint = 0;         // 8.8, -1 to 1: the focal radial gradient's
     TSWFMatrix GradientMatrix;
     std::array<uint8_t, kMaxEntries> Ratio{};
 
@@ -190,6 +225,7 @@ public:
     bool StateMoveTo = false;
     bool StateNewStyles = false;
     bool HasAlpha = false;
+    bool LineStyles2 = false;  // new line styles in the second form (DefineShape4)
 
 private:
     std::vector<std::unique_ptr<TSWFFillStyle>> fillStyles_;
@@ -213,10 +249,13 @@ using TSWFLineStyles = std::vector<std::unique_ptr<TSWFLineStyle>>;
 
 // The fill and line style arrays of a shape: a count, 0xFF then a 16-bit
 // count when extended counts are allowed (every shape tag but the first),
-// then the styles, with RGBA colours when alpha is set. Writing more styles
-// than the count can state throws ValueError.
-void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
-void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended);
+// then the styles, with RGBA colours when alpha is set, and line styles in
+// the second form when lineStyles2 is. Writing more styles than the count
+// can state throws ValueError.
+void ReadStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended,
+                     bool lineStyles2 = false);
+void WriteStyleArrays(TBitsEngine& engine, TSWFFillStyles& fills, TSWFLineStyles& lines, bool alpha, bool extended,
+                      bool lineStyles2 = false);
 
 // Copies of style lists, appended to the destinations.
 void CopyStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, TSWFFillStyles& fillCopies,
@@ -226,7 +265,7 @@ void CopyStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, T
 // drops the rest of the partial byte. alpha says whether the shape's colours
 // are RGBA (none: they are). Throws FormatError on malformed records.
 void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBits, int lineBits,
-                      std::optional<bool> alpha);
+                      std::optional<bool> alpha, bool lineStyles2 = false);
 
 // Appends a copy of every source record to destination; an empty source
 // clears destination instead.

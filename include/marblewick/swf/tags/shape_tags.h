@@ -1,6 +1,8 @@
 // The shape characters: DefineShape (RGB colours, at most 255 styles),
-// DefineShape2 (more styles) and DefineShape3 (RGBA colours). Each holds its
-// bounds, the fill and line style arrays and the shape records.
+// DefineShape2 (more styles), DefineShape3 (RGBA colours) and DefineShape4
+// (line caps, joins and fills, focal gradients, and the bounds without the
+// lines). Each holds its bounds, the fill and line style arrays and the
+// shape records.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +30,10 @@ public:
     void Fields(FieldVisitor& v) override;
     std::optional<uint16_t> CharacterId() const override { return ShapeId; }
 
-    // Colours are RGBA (DefineShape3).
-    bool HasAlpha() const { return TagID == tagDefineShape3; }
+    // Colours are RGBA (DefineShape3 and 4).
+    bool HasAlpha() const { return TagID == tagDefineShape3 || TagID == tagDefineShape4; }
+    // Line styles take the second form (DefineShape4).
+    bool LineStyles2() const { return TagID == tagDefineShape4; }
     // Style counts may go past 255 (DefineShape2 and 3).
     bool ExtendedStyleCounts() const { return TagID != tagDefineShape; }
 
@@ -42,6 +46,10 @@ public:
 protected:
     explicit TSWFDefineShape(uint16_t tagID) : TSWFObject(tagID) {}
     virtual uint8_t TagVersion() const { return 1; }
+    // What a form stores between the bounds and the styles.
+    virtual void ReadAfterBounds(TBitsEngine&) {}
+    virtual void WriteAfterBounds(TBitsEngine&) {}
+    virtual void FieldsAfterBounds(FieldVisitor&) {}
 };
 
 class TSWFDefineShape2 : public TSWFDefineShape {
@@ -58,6 +66,24 @@ public:
 
 protected:
     uint8_t TagVersion() const override { return 3; }
+};
+
+class TSWFDefineShape4 : public TSWFDefineShape {
+public:
+    TSWFDefineShape4() : TSWFDefineShape(tagDefineShape4) {}
+    void Assign(const TBasedSWFObject& source) override;
+
+    // The bounds of the edges alone, without the lines' widths.
+    TSWFRect EdgeBounds;
+    bool UsesFillWindingRule = false;  // non-zero fill rule (version 10)
+    bool UsesNonScalingStrokes = false;
+    bool UsesScalingStrokes = false;
+
+protected:
+    uint8_t TagVersion() const override { return UsesFillWindingRule ? 10 : 8; }
+    void ReadAfterBounds(TBitsEngine& engine) override;
+    void WriteAfterBounds(TBitsEngine& engine) override;
+    void FieldsAfterBounds(FieldVisitor& v) override;
 };
 
 }  // namespace marblewick

@@ -69,7 +69,7 @@
     X( 77, Metadata,                     TSWFMetadata,            false, false) \
     X( 78, DefineScalingGrid,            void,                    false, false) \
     X( 82, DoABC,                        void,                    false, false) \
-    X( 83, DefineShape4,                 void,                    false, false) \
+    X( 83, DefineShape4,                 TSWFDefineShape4,        false, false) \
     X( 84, DefineMorphShape2,            void,                    false, false) \
     X( 86, DefineSceneAndFrameLabelData, void,                    false, false) \
     X( 87, DefineBinaryData,             void,                    false, false) \
