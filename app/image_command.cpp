@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kImageHelp =
     "usage: marblewick image INPUT.(png|jpg) --output OUT.swf [--background RRGGBB] [--plain]\n"
-    "                        [--frame-rate N] [--protect] [--password-file FILE]\n"
+    "                        [--jpeg QUALITY] [--frame-rate N] [--protect] [--password-file FILE]\n"
     "\n"
     "Writes a one-frame movie (compressed) the size of the picture, one picture\n"
     "pixel to one pixel (20 twips), that shows INPUT at (0, 0): a rectangle filled\n"
@@ -22,10 +22,13 @@ constexpr const char* kImageHelp =
     "content. A PNG of any kind (palette, greyscale, with alpha, 1 to 16 bits,\n"
     "interlaced) becomes a lossless bitmap: DefineBitsLossless when opaque,\n"
     "DefineBitsLossless2 with alpha, colour-mapped when it holds at most 256\n"
-    "colours. A JPEG is carried as it is, in DefineBitsJPEG2.\n"
+    "colours. A JPEG is carried as it is, in DefineBitsJPEG2. With --jpeg, a PNG\n"
+    "is encoded as JPEG instead: DefineBitsJPEG2 when opaque, DefineBitsJPEG3 (the\n"
+    "JPEG plus its alpha, compressed) with alpha.\n"
     "\n"
     "  --output FILE         the movie to write (required)\n"
     "  --background RRGGBB   the stage colour, in hex (default FFFFFF, white)\n"
+    "  --jpeg QUALITY        encode a PNG as JPEG of this quality, 1 to 100\n"
     "  --plain               write an uncompressed (\"FWS\") movie\n"
     "  --frame-rate N        frames per second, above 0 and below 256 (default 12)\n";
 
@@ -46,6 +49,7 @@ std::string ImageHelp() { return std::string(kImageHelp) + kProtectHelp + kImage
 
 struct ImageOptions : MovieCommandOptions {
     uint32_t Background = 0xFFFFFF;
+    int JpegQuality = 0;
 };
 
 bool ParseHexColor(const std::string& text, uint32_t& color) {
@@ -78,6 +82,20 @@ std::string ParseImageArgs(const std::vector<std::string>& args, ImageOptions& o
             if (!ParseHexColor(value, options.Background)) {
                 return "--background takes six hex digits (RRGGBB), not '" + value + "'";
             }
+        } else if (args[i] == "--jpeg") {
+            std::string value;
+            if (!TakeValue(args, i, value)) return "--jpeg needs a quality (1 to 100)";
+            size_t used = 0;
+            int quality = 0;
+            try {
+                quality = std::stoi(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != value.size() || value.empty() || quality < 1 || quality > 100) {
+                return "--jpeg takes a quality from 1 to 100, not '" + value + "'";
+            }
+            options.JpegQuality = quality;
         } else {
             return "unknown option " + args[i];
         }
@@ -102,6 +120,7 @@ int RunImage(const std::vector<std::string>& args, std::ostream& out, std::ostre
     try {
         TFlashMovie movie(0, 0, 20, 20, options.FrameRate > 0 ? options.FrameRate : 12.0f);
         TFlashImage* image = movie.AddImage(options.Input);
+        image->SetJpegQuality(image->IsJpeg() ? 0 : options.JpegQuality);
         const int32_t width = int32_t{image->Width()} * 20, height = int32_t{image->Height()} * 20;
         movie.FrameSize = TRect{0, 0, width, height};
         TSWFRGB& background = movie.GetBackgroundColor();
@@ -120,7 +139,12 @@ int RunImage(const std::vector<std::string>& args, std::ostream& out, std::ostre
         movie.SaveToFile(options.Output);
         out << "wrote " << options.Output << ": version " << int(movie.Version) << ", " << image->Width() << " x "
             << image->Height() << " pixels, "
-            << (image->IsJpeg() ? "JPEG" : image->HasAlpha() ? "lossless with alpha" : "lossless") << "\n";
+            << (image->IsJpeg()                                 ? "JPEG"
+                : image->JpegQuality() > 0 && image->HasAlpha() ? "JPEG with alpha"
+                : image->JpegQuality() > 0                      ? "encoded as JPEG"
+                : image->HasAlpha()                             ? "lossless with alpha"
+                                                                : "lossless")
+            << "\n";
         return 0;
     } catch (const Error& error) {
         err << ErrorLine("image", options.Input, error);

@@ -29,6 +29,7 @@ void TFlashImage::Assign(const TBasedSWFObject& source) {
     width_ = other.width_, height_ = other.height_, hasAlpha_ = other.hasAlpha_;
     rgba_ = other.rgba_;
     jpeg_ = other.jpeg_;
+    jpegQuality_ = other.jpegQuality_;
 }
 
 uint8_t TFlashImage::RequiredVersion() const { return IsJpeg() || !hasAlpha_ ? 2 : 3; }
@@ -83,12 +84,39 @@ void TFlashImage::SetPixels(uint32_t width, uint32_t height, std::vector<uint8_t
     }
 }
 
+void TFlashImage::SetJpegQuality(int quality) {
+    if (quality < 0 || quality > 100) throw ValueError("a JPEG quality is 1 to 100 (0: lossless), not " + std::to_string(quality));
+    jpegQuality_ = quality;
+}
+
 std::unique_ptr<TSWFObject> TFlashImage::MakeTag() const {
     const auto id = static_cast<uint16_t>(GetCharacterID());
     if (IsJpeg()) {
         auto tag = std::make_unique<TSWFDefineBitsJPEG2>();
         tag->CharacterID = id;
         tag->ImageData = jpeg_;
+        return tag;
+    }
+    if (jpegQuality_ > 0) {
+        if (!hasAlpha_) {
+            auto tag = std::make_unique<TSWFDefineBitsJPEG2>();
+            tag->CharacterID = id;
+            tag->ImageData = EncodeJpeg(width_, height_, rgba_, jpegQuality_);
+            return tag;
+        }
+        // Players take the JPEG's colours as premultiplied by the alpha, as
+        // the lossless bitmaps store them; the alpha, one byte a pixel,
+        // follows compressed.
+        std::vector<uint8_t> premultiplied(rgba_);
+        for (size_t i = 0; i < premultiplied.size(); i += 4) {
+            for (size_t c = 0; c < 3; ++c) premultiplied[i + c] = Premultiply(premultiplied[i + c], premultiplied[i + 3]);
+        }
+        auto tag = std::make_unique<TSWFDefineBitsJPEG3>();
+        tag->CharacterID = id;
+        tag->ImageData = EncodeJpeg(width_, height_, premultiplied, jpegQuality_);
+        std::vector<uint8_t> alpha(size_t{width_} * height_);
+        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba_[i * 4 + 3];
+        tag->BitmapAlphaData = Compress(alpha);
         return tag;
     }
     std::unique_ptr<TSWFDefineBitsLossless> tag;

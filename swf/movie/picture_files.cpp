@@ -178,4 +178,25 @@ PictureSize CheckJpeg(std::span<const uint8_t> bytes) {
     return {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
 }
 
+std::vector<uint8_t> EncodeJpeg(uint32_t width, uint32_t height, std::span<const uint8_t> rgba, int quality) {
+    if (quality < 1 || quality > 100) throw ValueError("a JPEG quality is 1 to 100, not " + std::to_string(quality));
+    if (width == 0 || height == 0 || rgba.size() != size_t{width} * height * 4) {
+        throw ValueError("pixels for a JPEG do not match its size of " + std::to_string(width) + "x" +
+                         std::to_string(height));
+    }
+    std::unique_ptr<void, TurboJpegDeleter> handle(tjInitCompress());
+    if (!handle) throw StreamError("the JPEG encoder could not start");
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle.get(), rgba.data(), static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGBA, &out,
+                    &size, TJSAMP_420, quality, TJFLAG_ACCURATEDCT) != 0) {
+        const std::string message = tjGetErrorStr2(handle.get());
+        tjFree(out);
+        throw StreamError("the JPEG encoder failed: " + message);
+    }
+    std::vector<uint8_t> jpeg(out, out + size);
+    tjFree(out);
+    return jpeg;
+}
+
 }  // namespace marblewick

@@ -111,6 +111,120 @@ void TSWFDefineBitsJPEG2::WriteBody(TBitsEngine& engine) {
     engine.WriteBytes(ImageData.data(), static_cast<int64_t>(ImageData.size()));
 }
 
+void TSWFDefineBits::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineBits&>(source);
+    CharacterID = other.CharacterID;
+    JPEGData = other.JPEGData;
+}
+
+void TSWFDefineBits::ReadBody(TBitsEngine& engine) {
+    CharacterID = engine.ReadWord();
+    JPEGData = ReadRemainingBody(engine);
+}
+
+void TSWFDefineBits::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(CharacterID);
+    engine.WriteBytes(JPEGData.data(), static_cast<int64_t>(JPEGData.size()));
+}
+
+void TSWFDefineBits::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    v.Bytes("JPEGData", JPEGData);
+}
+
+void TSWFJPEGTables::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    JPEGData = dynamic_cast<const TSWFJPEGTables&>(source).JPEGData;
+}
+
+void TSWFJPEGTables::ReadBody(TBitsEngine& engine) { JPEGData = ReadRemainingBody(engine); }
+
+void TSWFJPEGTables::WriteBody(TBitsEngine& engine) {
+    engine.WriteBytes(JPEGData.data(), static_cast<int64_t>(JPEGData.size()));
+}
+
+void TSWFJPEGTables::Fields(FieldVisitor& v) { v.Bytes("JPEGData", JPEGData); }
+
+void TSWFDefineBitsJPEG3::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineBitsJPEG3&>(source);
+    CharacterID = other.CharacterID;
+    ImageData = other.ImageData;
+    BitmapAlphaData = other.BitmapAlphaData;
+}
+
+std::optional<std::string> TSWFDefineBitsJPEG3::AlphaProblem() const {
+    if (BitmapAlphaData.empty()) return std::nullopt;
+    const auto frame = FindJpegFrameSize(ImageData);
+    // PNG and GIF data (which version 8 allows here) carry their own alpha.
+    if (!frame) return std::nullopt;
+    const uint64_t expected = uint64_t{frame->Width} * frame->Height;
+    const std::string size = std::to_string(frame->Width) + "x" + std::to_string(frame->Height);
+    if (expected > kMaxBitmapPixels) {
+        return "a " + size + " picture has more than the " + std::to_string(kMaxBitmapPixels) + " pixels a player draws";
+    }
+    if (expected > BitmapAlphaData.size() * kMaxInflateRatio) {
+        return "the " + std::to_string(BitmapAlphaData.size()) + " bytes of alpha cannot inflate to the " +
+               std::to_string(expected) + " bytes a " + size + " picture needs";
+    }
+    // Inflated a piece at a time, only to count.
+    ReadView compressed(BitmapAlphaData);
+    InflateStream alpha(compressed, expected);
+    uint8_t scratch[16384];
+    uint64_t total = 0;
+    try {
+        for (size_t got; (got = alpha.ReadSome(scratch, sizeof scratch)) > 0;) total += got;
+    } catch (const FormatError& error) {
+        return "the alpha data: " + error.Reason();
+    }
+    if (total < expected) {
+        return "the alpha data inflates to " + std::to_string(total) + " bytes; a " + size + " picture needs " +
+               std::to_string(expected) + (alpha.Complete() ? "" : " (the data is cut short)");
+    }
+    if (alpha.HoldsMoreThanLimit()) {
+        return "the alpha data inflates to more than the " + std::to_string(expected) + " bytes a " + size +
+               " picture needs";
+    }
+    return std::nullopt;
+}
+
+void TSWFDefineBitsJPEG3::ReadBody(TBitsEngine& engine) {
+    CharacterID = engine.ReadWord();
+    const uint32_t offset = engine.ReadDWord();
+    if (offset > engine.Stream.Remaining()) {
+        throw FormatError("AlphaDataOffset " + std::to_string(offset) + " points past the end of the body (" +
+                          std::to_string(engine.Stream.Remaining()) + " bytes remain)");
+    }
+    ImageData.resize(offset);
+    if (offset > 0) engine.Stream.ReadExact(ImageData.data(), offset);
+    BitmapAlphaData = ReadRemainingBody(engine);
+    if (const auto problem = AlphaProblem()) throw FormatError(*problem);
+}
+
+void TSWFDefineBitsJPEG3::WriteBody(TBitsEngine& engine) {
+    if (const auto problem = AlphaProblem()) throw ValueError(Subject() + ": " + *problem);
+    engine.WriteWord(CharacterID);
+    engine.WriteDWord(static_cast<uint32_t>(ImageData.size()));
+    engine.WriteBytes(ImageData.data(), static_cast<int64_t>(ImageData.size()));
+    engine.WriteBytes(BitmapAlphaData.data(), static_cast<int64_t>(BitmapAlphaData.size()));
+}
+
+void TSWFDefineBitsJPEG3::Fields(FieldVisitor& v) {
+    Field(v, "CharacterID", CharacterID);
+    if (!v.Building()) {
+        std::string format = "JPEG";
+        Field(v, "ImageFormat", format);
+        if (const auto size = FindJpegFrameSize(ImageData)) {
+            v.Derived("Width", [size] { return int64_t{size->Width}; });
+            v.Derived("Height", [size] { return int64_t{size->Height}; });
+            v.Derived("Components", [size] { return int64_t{size->Components}; });
+        }
+    }
+    v.Bytes("ImageData", ImageData);
+    v.Bytes("BitmapAlphaData", BitmapAlphaData);
+}
+
 std::optional<JpegFrameSize> FindJpegFrameSize(std::span<const uint8_t> data) {
     size_t at = 0;
     if (data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD9 && data[2] == 0xFF && data[3] == 0xD8) at = 4;

@@ -31,7 +31,7 @@ TEST(TagTable, EveryClassRowMakesItsOwnTag) {
         EXPECT_NE(TagCodeName(code), "Unknown");
     }
     EXPECT_FALSE(CreateTagByCode(tagEnd));
-    EXPECT_FALSE(CreateTagByCode(tagDefineBits));
+    EXPECT_FALSE(CreateTagByCode(tagDefineFontInfo));
     EXPECT_EQ(TagCodeName(tagDefineSceneAndFrameLabelData), "DefineSceneAndFrameLabelData");
     EXPECT_EQ(TagCodeName(3), "Unknown");
     const std::set<uint16_t> control = {tagShowFrame,  tagPlaceObject,   tagRemoveObject, tagDoAction,

@@ -198,6 +198,34 @@ for name, picture in pictures.items():
                        checks=[dict(kind="picture", reference=reference, maxDiff=2)]))
     movies[movie] = picture
 
+# A smooth picture, which JPEG carries closely.
+smooth = [[((x * 255) // (w - 1), (y * 255) // (h - 1), 128) for x in range(w)] for y in range(h)]
+add_png("smooth.png", encode_png(w, h, 2, 8, smooth), [(*smooth[y][x], 255) for y in range(h) for x in range(w)], w, h,
+        expect=dict(TagID=20))
+
+# PNG pictures encoded as JPEG: opaque ones as DefineBitsJPEG2, with alpha
+# as DefineBitsJPEG3; what the player shows is the picture within the
+# JPEG's loss.
+for name, quality, tag in (("smooth.png", "95", 21), ("grey-alpha8.png", "95", 35)):
+    picture = dict(pictures[name])
+    movie = name.rsplit(".", 1)[0] + "-jpeg.swf"
+    background = "%02X%02X%02X" % picture["background"]
+    result = run("image", path(name), "--output", path(movie), "--background", background, "--jpeg", quality)
+    if result.returncode != 0:
+        fail("%s: marblewick image --jpeg failed: %s" % (name, result.stderr.strip()))
+        continue
+    reference = movie.replace(".swf", ".rgb")
+    with open(path(reference), "wb") as f:
+        f.write(composite(picture["pixels"], picture["background"]))
+    render.append(dict(file=movie, width=picture["width"], height=picture["height"],
+                       checks=[dict(kind="picture", reference=reference, meanDiff=3)]))
+    picture["expect"] = dict(TagID=tag)
+    movies[movie] = picture
+for bad in ("0", "101", "x"):
+    result = run("image", path("rgb8.png"), "--output", path("bad-quality.swf"), "--jpeg", bad)
+    if result.returncode != 1 or "--jpeg" not in result.stderr or os.path.exists(path("bad-quality.swf")):
+        fail("--jpeg %s: exit %d, %s" % (bad, result.returncode, result.stderr.strip()))
+
 result = run("image", path("photo.jpg"), "--output", path("photo.swf"), "--plain")
 if result.returncode != 0:
     fail("photo.jpg: marblewick image failed: " + result.stderr.strip())

@@ -39,6 +39,7 @@ const parserType = {
   77: "Metadata",
   70: "PlaceObject",
   83: "DefineShape",
+  35: "DefineBitmap",
 };
 
 // The parser's blend modes count from normal at 0; the format's from 1.
@@ -239,6 +240,8 @@ const fieldChecks = {
   20: bitmapChecks,
   21: bitmapChecks,
   36: bitmapChecks,
+  35: (ours, theirs) => [["CharacterID", ours.CharacterID, theirs.id], ["MediaType", "image/x-swf-jpeg3", theirs.mediaType],
+                        ["Width", 100, theirs.width], ["Height", 100, theirs.height]],
   12: (ours, theirs) => present(ours, [["Actions", () => ours.Actions.length, theirs.actions.length > 0 ? "bytes" : 0]])
     .map(([name, mine, parsed]) => [name, mine > 0 ? "bytes" : 0, parsed]),
   39: (ours, theirs) => {

@@ -650,6 +650,39 @@ void LineCaps(TFlashMovie& m, Expected& t) {
     };
 }
 
+// A picture encoded as JPEG with alpha, 100 pixels square at (50, 50): its
+// left half grey (100, 100, 100) at half alpha, its right half opaque red.
+// Over white the grey half shows half way between the two.
+void JpegWithAlpha(TFlashMovie& m, Expected& t) {
+    Background(m, t, 255, 255, 255);
+    std::vector<uint8_t> rgba(100 * 100 * 4);
+    for (size_t y = 0; y < 100; ++y) {
+        for (size_t x = 0; x < 100; ++x) {
+            uint8_t* p = &rgba[(y * 100 + x) * 4];
+            if (x < 50) {
+                p[0] = p[1] = p[2] = 100, p[3] = 128;
+            } else {
+                p[0] = 255, p[1] = p[2] = 0, p[3] = 255;
+            }
+        }
+    }
+    TFlashImage* image = m.AddImage(100, 100, std::move(rgba));
+    image->SetJpegQuality(95);
+    t.Add(Json{{"TagID", 35}, {"CharacterID", image->GetCharacterID()}});
+    TFlashShape* shape = m.AddShape();
+    shape->SetFill(shape->AddBitmapFill(*image, 1000, 1000));
+    shape->Rectangle(1000, 1000, 2000, 2000);
+    t.Add(Json{{"TagID", 2}, {"ShapeId", shape->GetCharacterID()}, {"ShapeBounds", RectJson(1000, 1000, 3000, 3000)}});
+    m.PlaceObject(shape, 1);
+    t.Add(Json{{"TagID", 26}, {"Depth", 1}, {"CharacterID", shape->GetCharacterID()}});
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({PointCheck(75, 100, {178, 178, 178}, "grey at half alpha over white", 10),
+                            PointCheck(125, 100, {255, 0, 0}, "opaque red", 16),
+                            PointCheck(25, 100, {255, 255, 255}, "the background beside the picture")});
+    };
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -717,6 +750,7 @@ std::vector<MovieCase> Cases() {
         {"filters", {0, 0, 8000, 4000}, 12.0f, Filters},
         {"blend-modes", {0, 0, 8000, 4000}, 12.0f, BlendModes},
         {"line-caps", {0, 0, 4000, 4000}, 12.0f, LineCaps},
+        {"jpeg-alpha", {0, 0, 4000, 4000}, 12.0f, JpegWithAlpha},
         {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
          [](TFlashMovie& m, Expected& t) {
              Background(m, t, 255, 255, 255);

@@ -5,6 +5,8 @@
 #include <marblewick/swf/tags/place_object.h>
 #include <marblewick/swf/tags/shape_tags.h>
 #include <marblewick/swf/tags/sprite_tags.h>
+#include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/movie/picture_files.h>
 #include "test_support.h"
 
 namespace marblewick {
@@ -448,6 +450,53 @@ TEST(DefineShape4, EarlierShapesRefuseTheSecondLineForm) {
     EXPECT_THROW(Written([&](TBitsEngine& e) { shape3.WriteTag(e); }), ValueError);
     shape4->LineStyles[0]->JoinStyle = 3;
     EXPECT_THROW(Written([&](TBitsEngine& e) { shape4->WriteTag(e); }), ValueError);
+}
+
+// The JPEG tags as stored: DefineBits and JPEGTables are their bytes;
+// DefineBitsJPEG3 states where its alpha starts.
+TEST(JpegTags, WrittenAsWorkedOut) {
+    TSWFDefineBits bits;
+    bits.CharacterID = 1;
+    bits.JPEGData = Hex("FF D8 FF D9");
+    test::CheckRecordRoundTrip(bits, "86 01 01 00 FF D8 FF D9", 1);
+    TSWFJPEGTables tables;
+    tables.JPEGData = Hex("FF D8 FF D9");
+    test::CheckRecordRoundTrip(tables, "04 02 FF D8 FF D9", 1);
+    // Data that is not JPEG (PNG and GIF may stand here) has its alpha unchecked.
+    TSWFDefineBitsJPEG3 jpeg3;
+    jpeg3.CharacterID = 1;
+    jpeg3.ImageData = Hex("00 01 02");
+    jpeg3.BitmapAlphaData = Hex("AA BB");
+    test::CheckRecordRoundTrip(jpeg3, "CB 08 01 00 03 00 00 00 00 01 02 AA BB", 3);
+}
+
+// A 2 x 2 JPEG takes exactly four bytes of alpha.
+TEST(JpegTags, AlphaMustInflateToOneBytePerPixel) {
+    const std::vector<uint8_t> pixels(2 * 2 * 4, 200);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(2, 2, pixels, 90);
+    auto body = [&](const std::vector<uint8_t>& alpha) {
+        std::vector<uint8_t> b = {1, 0};
+        const auto offset = static_cast<uint32_t>(jpeg.size());
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(offset >> (8 * i)));
+        b.insert(b.end(), jpeg.begin(), jpeg.end());
+        MemoryStream compressed;
+        DeflateWhole(alpha, compressed);
+        const auto z = compressed.Bytes();
+        b.insert(b.end(), z.begin(), z.end());
+        return b;
+    };
+    TSWFDefineBitsJPEG3 tag;
+    const auto four = body({0, 64, 128, 255});
+    EXPECT_EQ(ReadTagBody(tag, four), four.size());
+    EXPECT_FALSE(tag.AlphaProblem());
+    for (const std::vector<uint8_t>& wrong : {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>{1, 2, 3, 4, 5}}) {
+        const auto bad = body(wrong);
+        EXPECT_THROW(ReadTagBody(tag, bad), FormatError) << wrong.size();
+    }
+    const auto pastTheEnd = Hex("01 00 FF 00 00 00 FF D8");
+    EXPECT_THROW(ReadTagBody(tag, pastTheEnd), FormatError);
+    tag.BitmapAlphaData = Hex("78 9C 03 00 00 00 00 01");  // inflates to nothing
+    EXPECT_THROW(Written([&](TBitsEngine& e) { tag.WriteTag(e); }), ValueError);
 }
 
 }  // namespace

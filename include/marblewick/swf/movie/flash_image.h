@@ -2,7 +2,9 @@
 // A JPEG is written as DefineBitsJPEG2 carrying the file's own bytes; other
 // pictures as DefineBitsLossless when opaque or DefineBitsLossless2 with
 // alpha (premultiplied, as the format stores it), colour-mapped when they
-// hold at most 256 colours.
+// hold at most 256 colours; or, with a JPEG quality set, encoded as JPEG:
+// DefineBitsJPEG2 when opaque, DefineBitsJPEG3 (JPEG plus zlib alpha) with
+// alpha.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,11 @@ public:
 
     // The bitmap tag the picture writes.
     std::unique_ptr<TSWFObject> MakeTag() const;
+    // Pictures from pixels (PNG files included) are written as JPEG of
+    // this quality, 1 to 100; 0 keeps them lossless. A JPEG file stays as
+    // it is. ValueError outside 0 to 100.
+    void SetJpegQuality(int quality);
+    int JpegQuality() const { return jpegQuality_; }
 
 private:
     uint16_t width_ = 0;
@@ -48,6 +55,7 @@ private:
     bool hasAlpha_ = false;
     std::vector<uint8_t> rgba_;  // lossless pictures
     std::vector<uint8_t> jpeg_;  // JPEG pictures: the file
+    int jpegQuality_ = 0;
 };
 
 }  // namespace marblewick

@@ -51,4 +51,10 @@ struct PictureSize {
 // 500). Returns its size.
 PictureSize CheckJpeg(std::span<const uint8_t> bytes);
 
+// Encodes 8-bit RGBA pixels (their alpha left out) as a baseline JPEG of
+// the quality (1 to 100), 4:2:0. Throws ValueError for a quality outside
+// that range or pixels that do not match the size, StreamError when the
+// encoder fails.
+std::vector<uint8_t> EncodeJpeg(uint32_t width, uint32_t height, std::span<const uint8_t> rgba, int quality);
+
 }  // namespace marblewick

@@ -80,6 +80,56 @@ public:
     std::vector<uint8_t> ImageData;  // the JPEG stream as stored
 };
 
+// The first JPEG form: the picture's frame and scan, its tables in the
+// movie's one JPEGTables.
+class TSWFDefineBits : public TSWFObject {
+public:
+    TSWFDefineBits() : TSWFObject(tagDefineBits) {}
+    void Assign(const TBasedSWFObject& source) override;
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return CharacterID; }
+
+    uint16_t CharacterID = 0;
+    std::vector<uint8_t> JPEGData;
+};
+
+// The encoding tables every DefineBits of the movie shares.
+class TSWFJPEGTables : public TSWFObject {
+public:
+    TSWFJPEGTables() : TSWFObject(tagJPEGTables) {}
+    void Assign(const TBasedSWFObject& source) override;
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+
+    std::vector<uint8_t> JPEGData;
+};
+
+// A JPEG with an alpha channel: the JPEG stream, then its alpha, one byte
+// a pixel, zlib-compressed. The reader inflates the alpha a piece at a
+// time and refuses (FormatError) alpha that does not come to exactly one
+// byte a pixel of the JPEG's frame, as for the lossless bitmaps. Empty
+// alpha data means an opaque picture.
+class TSWFDefineBitsJPEG3 : public TSWFObject {
+public:
+    TSWFDefineBitsJPEG3() : TSWFObject(tagDefineBitsJPEG3) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 3; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return CharacterID; }
+    // What is wrong with the alpha for the picture, or none: checked
+    // without keeping the inflated bytes.
+    std::optional<std::string> AlphaProblem() const;
+
+    uint16_t CharacterID = 0;
+    std::vector<uint8_t> ImageData;        // the JPEG stream as stored
+    std::vector<uint8_t> BitmapAlphaData;  // zlib
+};
+
 struct JpegFrameSize {
     uint16_t Width = 0;
     uint16_t Height = 0;

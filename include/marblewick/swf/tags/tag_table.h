@@ -16,9 +16,9 @@
     X(  2, DefineShape,                  TSWFDefineShape,         false, false) \
     X(  4, PlaceObject,                  TSWFPlaceObject,         true , false) \
     X(  5, RemoveObject,                 TSWFRemoveObject,        true , false) \
-    X(  6, DefineBits,                   void,                    false, false) \
+    X(  6, DefineBits,                   TSWFDefineBits,          false, false) \
     X(  7, DefineButton,                 TSWFDefineButton,        false, false) \
-    X(  8, JPEGTables,                   void,                    false, false) \
+    X(  8, JPEGTables,                   TSWFJPEGTables,          false, false) \
     X(  9, SetBackgroundColor,           TSWFSetBackgroundColor,  false, false) \
     X( 10, DefineFont,                   TSWFDefineFont,          false, false) \
     X( 11, DefineText,                   TSWFDefineText,          false, false) \
@@ -39,7 +39,7 @@
     X( 32, DefineShape3,                 TSWFDefineShape3,        false, false) \
     X( 33, DefineText2,                  TSWFDefineText2,         false, false) \
     X( 34, DefineButton2,                TSWFDefineButton2,       false, false) \
-    X( 35, DefineBitsJPEG3,              void,                    false, false) \
+    X( 35, DefineBitsJPEG3,              TSWFDefineBitsJPEG3,     false, false) \
     X( 36, DefineBitsLossless2,          TSWFDefineBitsLossless2, false, true ) \
     X( 37, DefineEditText,               TSWFDefineEditText,      false, false) \
     X( 39, DefineSprite,                 TSWFDefineSprite,        false, false) \
