@@ -20,6 +20,7 @@
 #include <marblewick/swf/tags/filters.h>
 #include <marblewick/swf/tags/font_tags.h>
 #include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/morph_shape_tags.h>
 #include <marblewick/swf/tags/place_object.h>
 #include <marblewick/swf/tags/protect.h>
 #include <marblewick/swf/tags/remove_object.h>
@@ -46,6 +47,7 @@
 
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_button.h>
+#include <marblewick/swf/movie/flash_morph_shape.h>
 #include <marblewick/swf/movie/flash_font.h>
 #include <marblewick/swf/movie/flash_image.h>
 #include <marblewick/swf/movie/flash_movie.h>

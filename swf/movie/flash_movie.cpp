@@ -8,6 +8,7 @@
 #include "swf/core/rounding.h"
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_button.h>
+#include <marblewick/swf/movie/flash_morph_shape.h>
 #include <marblewick/swf/movie/flash_image.h>
 #include <marblewick/swf/movie/flash_shape.h>
 #include <marblewick/swf/movie/flash_sprite.h>
@@ -112,6 +113,14 @@ TFlashActionScript* TFlashMovie::AddActionScript(std::string_view source, const 
     TFlashActionScript* script = AddActionScript();
     script->Actions() = std::move(actions);
     return script;
+}
+
+TFlashMorphShape* TFlashMovie::AddMorphShape(const TFlashShape& start, const TFlashShape& end) {
+    auto morph = std::make_unique<TFlashMorphShape>();
+    morph->SetShapes(start, end);
+    morph->SetOwner(this);
+    morph->SetCharacterID(static_cast<int16_t>(TakeCharacterID()));
+    return static_cast<TFlashMorphShape*>(AddObject(std::move(morph)));
 }
 
 TFlashButton* TFlashMovie::AddButton() {

@@ -505,6 +505,58 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
     engine.FlushBits(false);
 }
 
+// The first style index that selects no style of the arrays in force where
+// it stands (new styles replace the arrays for the records after them), as
+// a message; empty when every index selects a style or none (0).
+std::string StrayStyleIndex(const TSWFShapeRecords& records, size_t fills, size_t lines) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i]->ShapeRecordKind != shapeStyleChange) continue;
+        const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
+        const auto stray = [&](bool set, uint16_t id, size_t count, const char* what) {
+            return set && id > count ? "shape record " + std::to_string(i) + " selects " + what + " style " +
+                                           std::to_string(id) + " of " + std::to_string(count)
+                                     : std::string();
+        };
+        for (const auto& message : {stray(change.StateFillStyle0, change.Fill0Id, fills, "fill"),
+                                    stray(change.StateFillStyle1, change.Fill1Id, fills, "fill"),
+                                    stray(change.StateLineStyle, change.LineId, lines, "line")}) {
+            if (!message.empty()) return message;
+        }
+        if (change.StateNewStyles) fills = change.FillStyles().size(), lines = change.LineStyles().size();
+    }
+    return {};
+}
+
+void WriteShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, uint8_t fillBits, uint8_t lineBits, bool alpha,
+                       bool lineStyles2, const char* name) {
+    engine.WriteBits(fillBits, 4);
+    engine.WriteBits(lineBits, 4);
+    bool ended = false;
+    for (size_t i = 0; i < records.size() && !ended; ++i) {
+        TSWFShapeRecord& record = *records[i];
+        try {
+            if (record.ShapeRecordKind == shapeStyleChange) {
+                auto& change = static_cast<TSWFStyleChangeRecord&>(record);
+                change.FillBits = fillBits;
+                change.LineBits = lineBits;
+                change.HasAlpha = alpha;
+                change.LineStyles2 = lineStyles2;
+                change.WriteToStream(engine);
+                // New styles widen the indices of the records after this one.
+                if (change.StateNewStyles) fillBits = change.FillBits, lineBits = change.LineBits;
+                continue;
+            }
+            record.WriteToStream(engine);
+        } catch (const Error&) {
+            RethrowWithin(std::string(name) + "[" + std::to_string(i) + "] (" +
+                          ShapeRecordKindName(record.ShapeRecordKind) + ")");
+        }
+        ended = record.ShapeRecordKind == shapeEnd;
+    }
+    if (!ended) TSWFEndShapeRecord().WriteToStream(engine);
+    engine.FlushBits(true);
+}
+
 void CopyShapeRecords(const TSWFShapeRecords& source, TSWFShapeRecords& destination) {
     if (source.empty()) {
         destination.clear();

@@ -18,28 +18,6 @@ bool NonSmoothedBitmap(const TSWFFillStyles& fills) {
 
 uint8_t BitsFor(size_t count) { return static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(count))); }
 
-// The first style index that selects no style of the arrays in force where
-// it stands (new styles replace the arrays for the records after them), as
-// a message; empty when every index selects a style or none (0).
-std::string StrayStyleIndex(const TSWFShapeRecords& records, size_t fills, size_t lines) {
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i]->ShapeRecordKind != shapeStyleChange) continue;
-        const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
-        const auto stray = [&](bool set, uint16_t id, size_t count, const char* what) {
-            return set && id > count ? "shape record " + std::to_string(i) + " selects " + what + " style " +
-                                           std::to_string(id) + " of " + std::to_string(count)
-                                     : std::string();
-        };
-        for (const auto& message : {stray(change.StateFillStyle0, change.Fill0Id, fills, "fill"),
-                                    stray(change.StateFillStyle1, change.Fill1Id, fills, "fill"),
-                                    stray(change.StateLineStyle, change.LineId, lines, "line")}) {
-            if (!message.empty()) return message;
-        }
-        if (change.StateNewStyles) fills = change.FillStyles().size(), lines = change.LineStyles().size();
-    }
-    return {};
-}
-
 }  // namespace
 
 void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
@@ -83,33 +61,8 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
     engine.WriteRect(ShapeBounds.ToRec());
     WriteAfterBounds(engine);
     WriteStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
-    uint8_t fillBits = BitsFor(FillStyles.size());
-    uint8_t lineBits = BitsFor(LineStyles.size());
-    engine.WriteBits(fillBits, 4);
-    engine.WriteBits(lineBits, 4);
-    bool ended = false;
-    for (size_t i = 0; i < ShapeRecords.size() && !ended; ++i) {
-        TSWFShapeRecord& record = *ShapeRecords[i];
-        try {
-            if (record.ShapeRecordKind == shapeStyleChange) {
-                auto& change = static_cast<TSWFStyleChangeRecord&>(record);
-                change.FillBits = fillBits;
-                change.LineBits = lineBits;
-                change.HasAlpha = HasAlpha();
-                change.LineStyles2 = LineStyles2();
-                change.WriteToStream(engine);
-                // New styles widen the indices of the records after this one.
-                if (change.StateNewStyles) fillBits = change.FillBits, lineBits = change.LineBits;
-                continue;
-            }
-            record.WriteToStream(engine);
-        } catch (const Error&) {
-            RethrowWithin("ShapeRecords[" + std::to_string(i) + "] (" + ShapeRecordKindName(record.ShapeRecordKind) + ")");
-        }
-        ended = record.ShapeRecordKind == shapeEnd;
-    }
-    if (!ended) TSWFEndShapeRecord().WriteToStream(engine);
-    engine.FlushBits(true);
+    WriteShapeRecords(engine, ShapeRecords, BitsFor(FillStyles.size()), BitsFor(LineStyles.size()), HasAlpha(),
+                      LineStyles2(), "ShapeRecords");
 }
 
 void TSWFDefineShape::Fields(FieldVisitor& v) {

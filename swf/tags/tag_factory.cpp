@@ -8,6 +8,7 @@
 #include <marblewick/swf/tags/file_attributes.h>
 #include <marblewick/swf/tags/font_tags.h>
 #include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/morph_shape_tags.h>
 #include <marblewick/swf/tags/place_object.h>
 #include <marblewick/swf/tags/protect.h>
 #include <marblewick/swf/tags/remove_object.h>

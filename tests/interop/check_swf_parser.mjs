@@ -40,6 +40,7 @@ const parserType = {
   70: "PlaceObject",
   83: "DefineShape",
   35: "DefineBitmap",
+  46: "DefineMorphShape",
 };
 
 // The parser's blend modes count from normal at 0; the format's from 1.
@@ -240,6 +241,11 @@ const fieldChecks = {
   20: bitmapChecks,
   21: bitmapChecks,
   36: bitmapChecks,
+  46: (ours, theirs) => [
+    ["CharacterID", ours.CharacterID, theirs.id],
+    ["StartBounds", rect(ours.StartBounds), theirs.bounds],
+    ["EndBounds", rect(ours.EndBounds), theirs.morphBounds],
+  ],
   35: (ours, theirs) => [["CharacterID", ours.CharacterID, theirs.id], ["MediaType", "image/x-swf-jpeg3", theirs.mediaType],
                         ["Width", 100, theirs.width], ["Height", 100, theirs.height]],
   12: (ours, theirs) => present(ours, [["Actions", () => ours.Actions.length, theirs.actions.length > 0 ? "bytes" : 0]])

@@ -21,6 +21,7 @@
 #include <marblewick/swf/actions/simple_actions.h>
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_button.h>
+#include <marblewick/swf/movie/flash_morph_shape.h>
 #include <marblewick/swf/movie/flash_font.h>
 #include <marblewick/swf/movie/flash_image.h>
 #include <marblewick/swf/movie/flash_shape.h>
@@ -683,6 +684,38 @@ void JpegWithAlpha(TFlashMovie& m, Expected& t) {
     };
 }
 
+// A red square at x = 20 pixels morphing to a blue one at x = 120, 40
+// pixels wide, placed three times one above another at ratios 0, 32768
+// and 65535: the start, half way (purple, at x = 70) and the end.
+void Morph(TFlashMovie& m, Expected& t) {
+    Background(m, t, 255, 255, 255);
+    TFlashShape start, end;
+    start.SetFill(start.AddSolidFill(MakeRGBA(255, 0, 0, 255)));
+    start.Rectangle(400, 0, 800, 800);
+    end.SetFill(end.AddSolidFill(MakeRGBA(0, 0, 255, 255)));
+    end.Rectangle(2400, 0, 800, 800);
+    TFlashMorphShape* morph = m.AddMorphShape(start, end);
+    t.Add(Json{{"TagID", 46}, {"CharacterID", morph->GetCharacterID()}, {"StartBounds", RectJson(400, 0, 1200, 800)},
+               {"EndBounds", RectJson(2400, 0, 3200, 800)}});
+    const uint16_t ratios[] = {0, 32768, 65535};
+    for (int i = 0; i < 3; ++i) {
+        TFlashPlaceObject* placement = m.PlaceObject(morph, static_cast<uint16_t>(i + 1));
+        placement->SetRatio(ratios[i]);
+        placement->PlaceObject.GetMatrix().TranslateY = i * 1200;
+        t.Add(Json{{"TagID", 26}, {"Depth", i + 1}, {"CharacterID", morph->GetCharacterID()}, {"Ratio", ratios[i]}});
+    }
+    Frames(m, t, 1);
+    t.render = [] {
+        return Json::array({PointCheck(40, 20, {255, 0, 0}, "ratio 0: the start"),
+                            PointCheck(140, 20, {255, 255, 255}, "ratio 0: nothing at the end's place"),
+                            PointCheck(90, 80, {128, 0, 127}, "ratio 32768: half way, half each colour", 10),
+                            PointCheck(40, 80, {255, 255, 255}, "ratio 32768: nothing at the start's place"),
+                            PointCheck(140, 80, {255, 255, 255}, "ratio 32768: nothing at the end's place"),
+                            PointCheck(140, 140, {0, 0, 255}, "ratio 65535: the end"),
+                            PointCheck(40, 140, {255, 255, 255}, "ratio 65535: nothing at the start's place")});
+    };
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -751,6 +784,7 @@ std::vector<MovieCase> Cases() {
         {"blend-modes", {0, 0, 8000, 4000}, 12.0f, BlendModes},
         {"line-caps", {0, 0, 4000, 4000}, 12.0f, LineCaps},
         {"jpeg-alpha", {0, 0, 4000, 4000}, 12.0f, JpegWithAlpha},
+        {"morph", {0, 0, 4000, 4000}, 12.0f, Morph},
         {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
          [](TFlashMovie& m, Expected& t) {
              Background(m, t, 255, 255, 255);

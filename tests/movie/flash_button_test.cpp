@@ -6,6 +6,7 @@
 
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/actions/simple_actions.h>
+#include <marblewick/swf/movie/flash_morph_shape.h>
 #include <marblewick/swf/movie/flash_movie.h>
 #include <marblewick/swf/movie/flash_shape.h>
 #include <marblewick/swf/movie/flash_sprite.h>
@@ -212,6 +213,55 @@ TEST(StageEffects, PlaceObject3OnlyWhenUsed) {
     } catch (const ValueError& error) {
         EXPECT_NE(std::string(error.what()).find("PlaceObject3 (depth 2)"), std::string::npos) << error.what();
     }
+}
+
+// Two drawings of the same records make a morph shape; drawings that differ
+// in their records or styles are refused, naming the difference.
+TEST(FlashMorphShape, PairsTwoDrawings) {
+    TFlashMovie movie(0, 0, 100, 100, 12.0f);
+    TFlashShape start, end;
+    start.SetFill(start.AddSolidFill(MakeRGBA(255, 0, 0, 255)));
+    start.Rectangle(0, 0, 100, 100);
+    end.SetFill(end.AddSolidFill(MakeRGBA(0, 0, 255, 255)));
+    end.Rectangle(200, 0, 100, 100);
+    TFlashMorphShape* morph = movie.AddMorphShape(start, end);
+    EXPECT_EQ(morph->Tag().TagID, tagDefineMorphShape);
+    movie.PlaceObject(morph, 1)->SetRatio(32768);
+    movie.ShowFrame();
+    movie.BuildBody();
+    EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{tagDefineMorphShape, tagPlaceObject2, tagShowFrame, tagEnd}));
+    EXPECT_EQ(movie.Version, 5);
+
+    TFlashShape triangle;
+    triangle.SetFill(triangle.AddSolidFill(MakeRGBA(0, 0, 255, 255)));
+    triangle.Polygon({{0, 0}, {100, 0}, {50, 50}});
+    EXPECT_THROW(movie.AddMorphShape(start, triangle), ValueError);
+    TFlashShape round;
+    round.SetFill(round.AddSolidFill(MakeRGBA(0, 0, 255, 255)));
+    round.RoundedRectangle(0, 0, 100, 100, 10);
+    EXPECT_THROW(movie.AddMorphShape(start, round), ValueError);
+    TFlashShape gradient;
+    gradient.SetFill(gradient.AddLinearGradient({{0, MakeRGBA(0, 0, 0, 255)}, {255, MakeRGBA(255, 255, 255, 255)}}, 0, 0, 100, 100));
+    gradient.Rectangle(0, 0, 100, 100);
+    try {
+        movie.AddMorphShape(start, gradient);
+        FAIL() << "a solid fill was paired with a gradient";
+    } catch (const ValueError& error) {
+        EXPECT_NE(std::string(error.what()).find("fill style 1"), std::string::npos) << error.what();
+    }
+
+    TFlashShape capped, cappedEnd;
+    TLineOptions square;
+    square.StartCap = square.EndCap = capSquare;
+    capped.SetLineStyle(capped.AddLineStyle(20, MakeRGBA(0, 0, 0, 255), square));
+    capped.Edges().MoveTo(0, 0);
+    capped.Edges().LineTo(100, 0);
+    cappedEnd.SetLineStyle(cappedEnd.AddLineStyle(40, MakeRGBA(0, 0, 0, 255), square));
+    cappedEnd.Edges().MoveTo(0, 50);
+    cappedEnd.Edges().LineTo(100, 50);
+    EXPECT_EQ(movie.AddMorphShape(capped, cappedEnd)->Tag().TagID, tagDefineMorphShape2);
+    movie.BuildBody();
+    EXPECT_EQ(movie.Version, 8);
 }
 
 }  // namespace

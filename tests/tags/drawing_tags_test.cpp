@@ -2,6 +2,7 @@
 
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/tags/bitmap_tags.h>
+#include <marblewick/swf/tags/morph_shape_tags.h>
 #include <marblewick/swf/tags/place_object.h>
 #include <marblewick/swf/tags/shape_tags.h>
 #include <marblewick/swf/tags/sprite_tags.h>
@@ -497,6 +498,55 @@ TEST(JpegTags, AlphaMustInflateToOneBytePerPixel) {
     EXPECT_THROW(ReadTagBody(tag, pastTheEnd), FormatError);
     tag.BitmapAlphaData = Hex("78 9C 03 00 00 00 00 01");  // inflates to nothing
     EXPECT_THROW(Written([&](TBitsEngine& e) { tag.WriteTag(e); }), ValueError);
+}
+
+// A morph from a red edge of 10 twips to a blue one of 20: one solid fill
+// of start and end colours, the start edges selecting it, the end edges
+// only the edge; Offset leads past the styles and start edges.
+std::unique_ptr<TSWFDefineMorphShape> RedToBlue() {
+    auto tag = std::make_unique<TSWFDefineMorphShape>();
+    tag->CharacterID = 1;
+    TSWFMorphFillStyle fill;
+    fill.StartColor = MakeRGBA(255, 0, 0, 255);
+    fill.EndColor = MakeRGBA(0, 0, 255, 255);
+    tag->MorphFillStyles.push_back(fill);
+    auto select = std::make_unique<TSWFStyleChangeRecord>();
+    select->SetFill1Id(1);
+    tag->StartEdges.push_back(std::move(select));
+    tag->StartEdges.push_back(std::make_unique<TSWFStraightEdgeRecord>(10, 0));
+    tag->EndEdges.push_back(std::make_unique<TSWFStraightEdgeRecord>(20, 0));
+    return tag;
+}
+
+TEST(MorphShape, WrittenAsWorkedOut) {
+    auto tag = RedToBlue();
+    test::CheckRecordRoundTrip(*tag,
+                               "9C 0B 01 00 00 00 10 00 00 00 01 00 FF 00 00 FF 00 00 FF FF 00 10 13 98 A0 00 00 D0 50 00",
+                               3);
+}
+
+TEST(MorphShape, WriterRefusesEdgesThatDoNotPair) {
+    auto curved = RedToBlue();
+    curved->EndEdges[0] = std::make_unique<TSWFCurvedEdgeRecord>();
+    EXPECT_NE(curved->EdgeProblem().find("straight at the start and curved at the end"), std::string::npos);
+    EXPECT_THROW(Written([&](TBitsEngine& e) { curved->WriteTag(e); }), ValueError);
+    auto more = RedToBlue();
+    more->EndEdges.push_back(std::make_unique<TSWFStraightEdgeRecord>(0, 5));
+    EXPECT_THROW(Written([&](TBitsEngine& e) { more->WriteTag(e); }), ValueError);
+    auto styled = RedToBlue();
+    auto change = std::make_unique<TSWFStyleChangeRecord>();
+    change->SetFill0Id(1);
+    styled->EndEdges.insert(styled->EndEdges.begin(), std::move(change));
+    EXPECT_THROW(Written([&](TBitsEngine& e) { styled->WriteTag(e); }), ValueError);
+}
+
+TEST(MorphShape, ReaderRefusesAnOffsetThatMissesTheEndEdges) {
+    const auto good = Written([](TBitsEngine& e) { RedToBlue()->WriteTag(e); });
+    std::vector<uint8_t> body(good.begin() + 2, good.end());
+    TSWFDefineMorphShape tag;
+    EXPECT_EQ(ReadTagBody(tag, body), body.size());
+    body[4] = 0x11;  // Offset one byte too far
+    EXPECT_THROW(ReadTagBody(tag, body), FormatError);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace marblewick {
 
 class TFlashActionScript;
 class TFlashButton;
+class TFlashMorphShape;
 class TFlashFont;
 class TFlashImage;
 class TFlashShape;
@@ -98,6 +99,11 @@ public:
     // Version as it stands (set it first); throws CompileError, adding
     // nothing, for a source with errors.
     TFlashActionScript* AddActionScript(std::string_view source, const std::string& sourceName = "script");
+    // A morph shape from two drawings of the same records, with the next
+    // character ID, owned by the movie; throws as
+    // TFlashMorphShape::SetShapes does, adding nothing. Place it and set
+    // the placement's ratio (0 the start, 65535 the end).
+    TFlashMorphShape* AddMorphShape(const TFlashShape& start, const TFlashShape& end);
     // A new button with the next character ID, owned by the movie; give it
     // records and actions, then place it like any character.
     TFlashButton* AddButton();

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <marblewick/swf/core/field_visitor.h>
@@ -266,6 +267,18 @@ void CopyStyleArrays(const TSWFFillStyles& fills, const TSWFLineStyles& lines, T
 // are RGBA (none: they are). Throws FormatError on malformed records.
 void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBits, int lineBits,
                       std::optional<bool> alpha, bool lineStyles2 = false);
+
+// Writes the 4-bit style index widths, then the records with them (new
+// styles widen them for the records after), then an end record unless the
+// records hold one, and aligns to a byte. An error names the record as
+// name[i].
+void WriteShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, uint8_t fillBits, uint8_t lineBits, bool alpha,
+                       bool lineStyles2, const char* name);
+
+// The first style index that selects no style of the arrays in force where
+// it stands (new styles replace the arrays for the records after them), as
+// a message; empty when every index selects a style or none (0).
+std::string StrayStyleIndex(const TSWFShapeRecords& records, size_t fills, size_t lines);
 
 // Appends a copy of every source record to destination; an empty source
 // clears destination instead.

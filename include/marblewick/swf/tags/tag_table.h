@@ -46,7 +46,7 @@
     X( 41, ProductInfo,                  void,                    false, false) \
     X( 43, FrameLabel,                   TSWFFrameLabel,          true , false) \
     X( 45, SoundStreamHead2,             TSWFSoundStreamHead2,    true , false) \
-    X( 46, DefineMorphShape,             void,                    false, false) \
+    X( 46, DefineMorphShape,             TSWFDefineMorphShape,    false, false) \
     X( 48, DefineFont2,                  TSWFDefineFont2,         false, false) \
     X( 56, ExportAssets,                 TSWFExportAssets,        false, false) \
     X( 57, ImportAssets,                 TSWFImportAssets,        false, false) \
@@ -70,7 +70,7 @@
     X( 78, DefineScalingGrid,            void,                    false, false) \
     X( 82, DoABC,                        void,                    false, false) \
     X( 83, DefineShape4,                 TSWFDefineShape4,        false, false) \
-    X( 84, DefineMorphShape2,            void,                    false, false) \
+    X( 84, DefineMorphShape2,            TSWFDefineMorphShape2,   false, false) \
     X( 86, DefineSceneAndFrameLabelData, void,                    false, false) \
     X( 87, DefineBinaryData,             void,                    false, false) \
     X( 88, DefineFontName,               void,                    false, false) \
