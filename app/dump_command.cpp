@@ -2,12 +2,19 @@
 #include "app/dump_command.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/field_visitor.h"
 #include "app/record_fields.h"
 #include "app/tag_fields.h"
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/tags/place_object.h>
+#include <marblewick/swf/tags/remove_object.h>
+#include <marblewick/swf/tags/sprite_tags.h>
 #include <marblewick/swf/tags/swf_file_reader.h>
 #include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/tag_factory.h>
@@ -34,7 +41,9 @@ constexpr const char* kDumpHelp =
     "  --help    show this help\n"
     "\n"
     "A malformed tag body is reported with its tag code, offset and what was wrong,\n"
-    "and dumping goes on with the next record.\n"
+    "and dumping goes on with the next record. What players take without trouble\n"
+    "but a writer likely did not mean (a removal of a depth where nothing stands)\n"
+    "is noted as a warning, which leaves the exit code at 0.\n"
     "\n"
     "Each record is printed as it is read (JSON too), and the entries of long\n"
     "lists (shape records, actions, glyph entries) one at a time, so memory is\n"
@@ -50,11 +59,57 @@ constexpr const char* kDumpHelp =
     "2 the file was walked but the report lists problems.\n";
 
 // What the walk remembers from one tag for the tags after it.
+// What stands at each depth of one timeline as its tags are read, so that
+// a removal of an empty depth (which players ignore) can be pointed out.
+struct DisplayList {
+    std::set<uint16_t> Occupied;
+    uint32_t Frame = 1;
+
+    // Follows one control tag; a removal of an empty depth gives a warning.
+    std::optional<std::string> Follow(const TSWFObject& tag, const std::string& where) {
+        if (tag.TagID == tagShowFrame) {
+            ++Frame;
+        } else if (const auto* place = dynamic_cast<const TSWFPlaceObject2*>(&tag)) {
+            if (place->PlaceFlagHasCharacter) Occupied.insert(place->Depth);
+        } else if (const auto* old = dynamic_cast<const TSWFPlaceObject*>(&tag)) {
+            Occupied.insert(old->Depth);
+        } else {
+            const auto* remove2 = dynamic_cast<const TSWFRemoveObject2*>(&tag);
+            const auto* remove = dynamic_cast<const TSWFRemoveObject*>(&tag);
+            if (!remove2 && !remove) return std::nullopt;
+            const uint16_t depth = remove2 ? remove2->Depth : remove->Depth;
+            if (Occupied.erase(depth) == 0) {
+                return "warning: " + TagCodeName(tag.TagID) + " " + where + " in frame " + std::to_string(Frame) +
+                       " removes depth " + std::to_string(depth) + ", where nothing stands";
+            }
+        }
+        return std::nullopt;
+    }
+};
+
 struct WalkContext {
     // The compression of the last stream head: it says how blocks are laid out.
     int StreamCompression = -1;
     // The tag being described: its lazy lists read it until it is written.
     std::unique_ptr<TSWFObject> Current;
+    // The main timeline's display list, and what it and the sprites' give
+    // to warn about (which players take without trouble).
+    DisplayList Timeline;
+    std::vector<std::string> Warnings;
+
+    void Follow(const TSWFObject& tag, uint64_t offset) {
+        const std::string where = "at offset " + std::to_string(offset);
+        if (auto warning = Timeline.Follow(tag, where)) Warnings.push_back(*warning);
+        if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(&tag)) {
+            DisplayList inside;
+            const std::string in = "in sprite " + std::to_string(sprite->SpriteID);
+            for (const auto& control : sprite->ControlTags) {
+                const auto* inner = dynamic_cast<const TSWFObject*>(control.get());
+                if (!inner) continue;
+                if (auto warning = inside.Follow(*inner, in)) Warnings.push_back(*warning);
+            }
+        }
+    }
 };
 
 Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, WalkContext& context, bool& problem,
@@ -101,6 +156,7 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
             context.StreamCompression = head->StreamSoundCompression;
         }
         DescribeTagFields(*tag, entry, options);
+        context.Follow(*tag, record.Offset);
         if (consumed < record.Body.size()) entry["UnreadBytes"] = record.Body.size() - consumed;
         if (rawToo) raw();
     } catch (const FormatError& error) {
@@ -222,6 +278,8 @@ DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
         for (const auto& note : reader.Finish()) notes.push_back(note);
         problems = problems || !notes.empty();
         fatal = reader.CutShort();
+        // Warnings are noted, but the movie plays as its writer meant.
+        for (const auto& warning : context.Warnings) notes.push_back(warning);
     } catch (const FormatError& error) {
         Json entry{{"Offset", error.Offset().value_or(reader.Position())}};
         if (error.TagCode()) entry["TagID"] = *error.TagCode();

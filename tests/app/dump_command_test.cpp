@@ -177,6 +177,21 @@ TEST(Dump, MalformedRecordsAreReported) {
     }
 }
 
+// A removal of a depth where nothing stands is pointed out, with its
+// place and frame, as a warning that leaves the movie clean; a removal of
+// what was placed is not.
+TEST(Dump, RemovalOfAnEmptyDepthIsAWarning) {
+    auto bytes = Hex("46 57 53 06 00 00 00 00  78 00 05 5F 00 00 0F A0 00  00 0C 02 00"
+                     "  40 00  02 07 03 00  85 06 02 01 00 01 00  02 07 01 00  40 00  00 00");
+    bytes[4] = static_cast<uint8_t>(bytes.size());
+    bool problems = true;
+    const Json report = DumpSwf(bytes, true, problems);
+    EXPECT_FALSE(problems);
+    EXPECT_TRUE(report["Errors"].empty());
+    ASSERT_EQ(report["Notes"].size(), 1u);
+    EXPECT_EQ(report["Notes"][0], "warning: RemoveObject2 at offset 23 in frame 2 removes depth 3, where nothing stands");
+}
+
 // Random bytes and every truncation of a good movie: an answer or a
 // FormatError, never a crash.
 TEST(Dump, SurvivesRandomAndTruncatedInput) {
