@@ -74,6 +74,43 @@ TSWFMorphLineStyle PairLines(const TSWFLineStyle& start, const TSWFLineStyle& en
     return line;
 }
 
+// A copy of records in which every style change moves: one that did not
+// moves to where the pen stands, so that the two drawings pair move for
+// move.
+TSWFShapeRecords WithMoves(const TSWFShapeRecords& records) {
+    TSWFShapeRecords copy;
+    CopyShapeRecords(records, copy);
+    int64_t x = 0, y = 0;
+    for (auto& record : copy) {
+        switch (record->ShapeRecordKind) {
+            case shapeStyleChange: {
+                auto& change = static_cast<TSWFStyleChangeRecord&>(*record);
+                if (!change.StateMoveTo) {
+                    change.StateMoveTo = true;
+                    change.DeltaX = static_cast<int32_t>(x);
+                    change.DeltaY = static_cast<int32_t>(y);
+                }
+                x = change.DeltaX, y = change.DeltaY;
+                break;
+            }
+            case shapeStraightEdge: {
+                const auto& edge = static_cast<const TSWFStraightEdgeRecord&>(*record);
+                x += edge.DeltaX, y += edge.DeltaY;
+                break;
+            }
+            case shapeCurvedEdge: {
+                const auto& curve = static_cast<const TSWFCurvedEdgeRecord&>(*record);
+                x += int64_t{curve.ControlDeltaX} + curve.AnchorDeltaX;
+                y += int64_t{curve.ControlDeltaY} + curve.AnchorDeltaY;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return copy;
+}
+
 void RefuseNewStyles(const TSWFShapeRecords& records, const char* which) {
     for (const auto& record : records) {
         if (record->ShapeRecordKind == shapeStyleChange &&
@@ -141,9 +178,9 @@ void TFlashMorphShape::SetShapes(const TFlashShape& start, const TFlashShape& en
     }
     tag->MorphFillStyles = std::move(fills);
     tag->MorphLineStyles = std::move(lines);
-    CopyShapeRecords(start.Records, tag->StartEdges);
+    tag->StartEdges = WithMoves(start.Records);
     // The end edges keep their moves and edges; the styles are the start's.
-    for (const auto& record : end.Records) {
+    for (const auto& record : WithMoves(end.Records)) {
         if (record->ShapeRecordKind == shapeStyleChange) {
             const auto& change = static_cast<const TSWFStyleChangeRecord&>(*record);
             if (!change.StateMoveTo) continue;

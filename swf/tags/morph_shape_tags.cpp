@@ -36,15 +36,25 @@ void WriteCount(TBitsEngine& engine, size_t count, const char* what) {
     }
 }
 
-// The edges of records, as their kinds, style changes left out.
-std::vector<uint8_t> EdgeKinds(const TSWFShapeRecords& records) {
+// What of records pairs with the other set: each move (a style change
+// that moves) and each edge, by kind, in order. The end edges pair one to
+// one with these of the start; a style change that does not move has no
+// partner.
+std::vector<uint8_t> PairedKinds(const TSWFShapeRecords& records) {
     std::vector<uint8_t> kinds;
     for (const auto& record : records) {
-        if (record->ShapeRecordKind == shapeStraightEdge || record->ShapeRecordKind == shapeCurvedEdge) {
-            kinds.push_back(record->ShapeRecordKind);
+        if (record->ShapeRecordKind == shapeEnd) break;
+        if (record->ShapeRecordKind == shapeStyleChange &&
+            !static_cast<const TSWFStyleChangeRecord&>(*record).StateMoveTo) {
+            continue;
         }
+        kinds.push_back(record->ShapeRecordKind);
     }
     return kinds;
+}
+
+const char* KindName(uint8_t kind) {
+    return kind == shapeCurvedEdge ? "a curved edge" : kind == shapeStraightEdge ? "a straight edge" : "a move";
 }
 
 }  // namespace
@@ -250,16 +260,16 @@ std::string TSWFDefineMorphShape::EdgeProblem() const {
             return "EndEdges[" + std::to_string(i) + "] changes styles; the end edges only move";
         }
     }
-    const auto start = EdgeKinds(StartEdges), end = EdgeKinds(EndEdges);
+    const auto start = PairedKinds(StartEdges), end = PairedKinds(EndEdges);
     if (start.size() != end.size()) {
-        return "the start has " + std::to_string(start.size()) + " edges and the end " + std::to_string(end.size()) +
-               "; a morph pairs them one to one";
+        return "the start has " + std::to_string(start.size()) + " moves and edges and the end " +
+               std::to_string(end.size()) + "; a morph pairs them one to one";
     }
     const auto differ = std::mismatch(start.begin(), start.end(), end.begin());
     if (differ.first != start.end()) {
         const size_t at = static_cast<size_t>(differ.first - start.begin());
-        return "edge " + std::to_string(at) + " is " + (start[at] == shapeCurvedEdge ? "curved" : "straight") +
-               " at the start and " + (end[at] == shapeCurvedEdge ? "curved" : "straight") + " at the end";
+        return std::string("move or edge ") + std::to_string(at) + " is " + KindName(start[at]) + " at the start and " +
+               KindName(end[at]) + " at the end";
     }
     return {};
 }

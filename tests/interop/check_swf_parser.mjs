@@ -41,6 +41,15 @@ const parserType = {
   83: "DefineShape",
   35: "DefineBitmap",
   46: "DefineMorphShape",
+  84: "DefineMorphShape",
+  7: "DefineButton",
+  23: "DefineButtonColorTransform",
+  17: "DefineButtonSound",
+  57: "ImportAssets",
+  4: "PlaceObject",
+  5: "RemoveObject",
+  8: "DefineJpegTables",
+  6: "DefineBitmap",
 };
 
 // The parser's blend modes count from normal at 0; the format's from 1.
@@ -241,6 +250,34 @@ const fieldChecks = {
   20: bitmapChecks,
   21: bitmapChecks,
   36: bitmapChecks,
+  84: (ours, theirs) => [
+    ["CharacterID", ours.CharacterID, theirs.id],
+    ["StartEdgeBounds", rect(ours.StartEdgeBounds), theirs.edgeBounds],
+    ["EndEdgeBounds", rect(ours.EndEdgeBounds), theirs.morphEdgeBounds],
+  ],
+  7: (ours, theirs) => [
+    ["ButtonId", ours.ButtonId, theirs.id],
+    ["Characters", typeof ours.Characters === "number" ? ours.Characters : ours.Characters.length, theirs.records.length],
+    ["Actions", true, theirs.actions.length === 1 && theirs.actions[0].actions.length > 0],
+  ],
+  23: (ours, theirs) => [["ButtonId", ours.ButtonId, theirs.buttonId]],
+  17: (ours, theirs) => [
+    ["ButtonId", ours.ButtonId, theirs.buttonId],
+    ["SoundIds", ours.SoundIds ?? [0, 1, 2, 3].map((i) => ours["ButtonSoundChar" + i]),
+     ["overUpToIdle", "idleToOverUp", "overUpToOverDown", "overDownToOverUp"].map((k) => (theirs[k] ? theirs[k].soundId : 0))],
+  ],
+  57: (ours, theirs) => [
+    ["URL", ours.URL, theirs.url],
+    ["Assets", ours.Assets, theirs.assets.map((a) => ({ CharacterID: a.id, Name: a.name }))],
+  ],
+  4: (ours, theirs) => [["CharacterID", ours.CharacterID, theirs.characterId], ["Depth", ours.Depth, theirs.depth]],
+  5: (ours, theirs) => [["CharacterID", ours.CharacterID, theirs.characterId], ["Depth", ours.Depth, theirs.depth]],
+  8: () => [],
+  6: (ours, theirs) => present(ours, [
+    ["CharacterID", () => ours.CharacterID, theirs.id],
+    ["Width", () => ours.Width, theirs.width],
+    ["Height", () => ours.Height, theirs.height],
+  ]),
   46: (ours, theirs) => [
     ["CharacterID", ours.CharacterID, theirs.id],
     ["StartBounds", rect(ours.StartBounds), theirs.bounds],

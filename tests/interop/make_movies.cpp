@@ -22,6 +22,11 @@
 #include <marblewick/swf/movie/flash_action_script.h>
 #include <marblewick/swf/movie/flash_button.h>
 #include <marblewick/swf/movie/flash_morph_shape.h>
+#include <marblewick/swf/movie/picture_files.h>
+#include <marblewick/swf/tags/asset_tags.h>
+#include <marblewick/swf/tags/bitmap_tags.h>
+#include <marblewick/swf/tags/button_tags.h>
+#include <marblewick/swf/tags/remove_object.h>
 #include <marblewick/swf/movie/flash_font.h>
 #include <marblewick/swf/movie/flash_image.h>
 #include <marblewick/swf/movie/flash_shape.h>
@@ -716,6 +721,70 @@ void Morph(TFlashMovie& m, Expected& t) {
     };
 }
 
+// The older and rarer records, read by swf-parser only: a DefineButton
+// with its colour transform and sounds, ImportAssets, PlaceObject and
+// RemoveObject, JPEGTables and DefineBits, and a DefineMorphShape2.
+void OlderRecords(TFlashMovie& m, Expected& t) {
+    m.SetVersion(8);
+    TFlashShape* square = ColorSquare(m, t, 0, 128, 0);
+    TFlashButton* button = m.AddButton();
+    button->AsDefineButton = true;
+    button->AddRecord(buttonStateUp | buttonStateHitTest, square, 1);
+    button->AddCondition(condOverDownToOverUp).Actions.push_back(std::make_unique<TSWFActionStop>());
+    t.Add(Json{{"TagID", 7}, {"ButtonId", button->GetCharacterID()}, {"Characters", 1}});
+    auto cxform = std::make_unique<TSWFDefineButtonCxform>();
+    cxform->ButtonId = static_cast<uint16_t>(button->GetCharacterID());
+    cxform->ButtonColorTransform.HasMult = true;
+    cxform->ButtonColorTransform.RedMult = 128;
+    cxform->ButtonColorTransform.GreenMult = 256;
+    cxform->ButtonColorTransform.BlueMult = 256;
+    m.AddObject(std::move(cxform));
+    t.Add(Json{{"TagID", 23}, {"ButtonId", button->GetCharacterID()}});
+    auto sounds = std::make_unique<TSWFDefineButtonSound>();
+    sounds->ButtonId = static_cast<uint16_t>(button->GetCharacterID());
+    sounds->SoundChar[2] = 40;  // an imported sound, say
+    sounds->SoundInfo[2].HasLoops = true;
+    sounds->SoundInfo[2].LoopCount = 2;
+    m.AddObject(std::move(sounds));
+    t.Add(Json{{"TagID", 17}, {"ButtonId", button->GetCharacterID()}, {"SoundIds", {0, 0, 40, 0}}});
+    auto import = std::make_unique<TSWFImportAssets>();
+    import->URL = "library.swf";
+    import->Assets.push_back({40, "click"});
+    m.AddObject(std::move(import));
+    t.Add(Json{{"TagID", 57}, {"URL", "library.swf"}, {"Assets", Json::array({Json{{"CharacterID", 40}, {"Name", "click"}}})}});
+    auto place = std::make_unique<TSWFPlaceObject>();
+    place->CharacterID = static_cast<uint16_t>(square->GetCharacterID());
+    place->Depth = 2;
+    place->Matrix.TranslateX = 2000;
+    m.AddObject(std::move(place));
+    t.Add(Json{{"TagID", 4}, {"CharacterID", square->GetCharacterID()}, {"Depth", 2}});
+    Frames(m, t, 1);
+    m.AddObject(std::make_unique<TSWFRemoveObject>(static_cast<uint16_t>(square->GetCharacterID()), 2));
+    t.Add(Json{{"TagID", 5}, {"CharacterID", square->GetCharacterID()}, {"Depth", 2}});
+    auto tables = std::make_unique<TSWFJPEGTables>();
+    tables->JPEGData = {0xFF, 0xD8, 0xFF, 0xD9};
+    m.AddObject(std::move(tables));
+    t.Add(Json{{"TagID", 8}});
+    auto bits = std::make_unique<TSWFDefineBits>();
+    bits->CharacterID = m.TakeCharacterID();
+    bits->JPEGData = EncodeJpeg(8, 4, std::vector<uint8_t>(8 * 4 * 4, 90), 80);
+    t.Add(Json{{"TagID", 6}, {"CharacterID", bits->CharacterID}, {"Width", 8}, {"Height", 4}});
+    m.AddObject(std::move(bits));
+    TFlashShape start, end;
+    TLineOptions round;
+    round.Join = joinBevel;
+    start.SetLineStyle(start.AddLineStyle(40, MakeRGBA(0, 0, 0, 255), round));
+    start.Edges().MoveTo(0, 0);
+    start.Edges().LineTo(1000, 0);
+    end.SetLineStyle(end.AddLineStyle(80, MakeRGBA(0, 0, 255, 255), round));
+    end.Edges().MoveTo(0, 500);
+    end.Edges().LineTo(1000, 500);
+    TFlashMorphShape* morph = m.AddMorphShape(start, end);
+    t.Add(Json{{"TagID", 84}, {"CharacterID", morph->GetCharacterID()}, {"StartEdgeBounds", RectJson(0, 0, 1000, 0)},
+               {"EndEdgeBounds", RectJson(0, 500, 1000, 500)}});
+    Frames(m, t, 1);
+}
+
 std::vector<MovieCase> Cases() {
     return {
         {"empty", {0, 0, 11000, 8000}, 12.0f, [](TFlashMovie&, Expected&) {}},
@@ -785,6 +854,7 @@ std::vector<MovieCase> Cases() {
         {"line-caps", {0, 0, 4000, 4000}, 12.0f, LineCaps},
         {"jpeg-alpha", {0, 0, 4000, 4000}, 12.0f, JpegWithAlpha},
         {"morph", {0, 0, 4000, 4000}, 12.0f, Morph},
+        {"older-records", {0, 0, 4000, 4000}, 12.0f, OlderRecords},
         {"text-dynamic-cff", {0, 0, 10000, 5000}, 12.0f,
          [](TFlashMovie& m, Expected& t) {
              Background(m, t, 255, 255, 255);

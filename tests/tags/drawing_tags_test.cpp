@@ -528,7 +528,7 @@ TEST(MorphShape, WrittenAsWorkedOut) {
 TEST(MorphShape, WriterRefusesEdgesThatDoNotPair) {
     auto curved = RedToBlue();
     curved->EndEdges[0] = std::make_unique<TSWFCurvedEdgeRecord>();
-    EXPECT_NE(curved->EdgeProblem().find("straight at the start and curved at the end"), std::string::npos);
+    EXPECT_NE(curved->EdgeProblem().find("a straight edge at the start and a curved edge at the end"), std::string::npos);
     EXPECT_THROW(Written([&](TBitsEngine& e) { curved->WriteTag(e); }), ValueError);
     auto more = RedToBlue();
     more->EndEdges.push_back(std::make_unique<TSWFStraightEdgeRecord>(0, 5));
