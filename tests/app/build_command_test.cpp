@@ -446,6 +446,32 @@ TEST(Build, ClipActionSourceCompiles) {
     EXPECT_EQ(actions[1]["ActionName"], "Trace");
 }
 
+// A button condition takes its script as source too, and a button built
+// from a document dumps to the same conditions.
+TEST(Build, ButtonConditionSourceCompiles) {
+    const Json document = Document(R"([{"TagName": "DefineButton2", "ButtonId": 2, "TrackAsMenu": false,
+                                        "Characters": [{"ButtonStateUp": true, "ButtonStateOver": false,
+                                          "ButtonStateDown": false, "ButtonStateHitTest": true, "CharacterID": 1,
+                                          "PlaceDepth": 1, "PlaceMatrix": {"HasScale": false, "HasRotate": false,
+                                          "TranslateX": 0, "TranslateY": 0},
+                                          "ColorTransform": {"HasAdd": false, "HasMult": false, "HasAlpha": true}}],
+                                        "Conditions": [{"CondIdleToOverUp": false, "CondOverUpToIdle": false,
+                                          "CondOverUpToOverDown": false, "CondOverDownToOverUp": true,
+                                          "CondOverDownToOutDown": false, "CondOutDownToOverDown": false,
+                                          "CondOutDownToIdle": false, "CondIdleToOverDown": false,
+                                          "CondOverDownToIdle": false, "CondKeyPress": 13,
+                                          "Source": "trace(\"released\");"}]},
+                                       {"TagName": "ShowFrame"}])");
+    bool problems = false;
+    const Json report = DumpSwf(BuildSwf(document), true, problems);
+    EXPECT_FALSE(problems);
+    const Json& condition = report["Tags"][0]["Conditions"][0];
+    EXPECT_EQ(condition["CondOverDownToOverUp"], true);
+    EXPECT_EQ(condition["CondKeyPress"], 13);
+    ASSERT_EQ(condition["Actions"].size(), 2u);
+    EXPECT_EQ(condition["Actions"][0]["Values"][0]["Value"], "released");
+}
+
 // A long list of small records builds in time in proportion to its length
 // (the parse once took time in its square: minutes for 100,000 records).
 TEST(Build, ManySmallRecords) {
