@@ -448,8 +448,8 @@ TFlashShape* ColorSquare(TFlashMovie& m, Expected& t, uint8_t r, uint8_t g, uint
 }
 
 // A button at 50..150 pixels: red when up (which is also where it reacts),
-// green with the pointer over it, blue while pressed; it traces on release
-// and on the A key.
+// green with the pointer over it, blue while pressed; it traces on release,
+// on the A key and on Enter.
 void Button(TFlashMovie& m, Expected& t) {
     m.SetVersion(8);
     Background(m, t, 255, 255, 255);
@@ -460,7 +460,10 @@ void Button(TFlashMovie& m, Expected& t) {
     button->AddRecord(buttonStateUp | buttonStateHitTest, red, 1);
     button->AddRecord(buttonStateOver, green, 1);
     button->AddRecord(buttonStateDown, blue, 1);
-    button->AddActions("on (release) { trace(\"released\"); }\non (keyPress \"a\") { trace(\"key a\"); }");
+    button->AddActions(
+        "on (release) { trace(\"released\"); }\n"
+        "on (keyPress \"a\") { trace(\"key a\"); }\n"
+        "on (keyPress \"<Enter>\") { trace(\"enter\"); }");
     // As dump shows them: the state flags and the transitions by name.
     auto record = [](int states, int character) {
         return Json{{"ButtonStateUp", (states & 1) != 0}, {"ButtonStateOver", (states & 2) != 0},
@@ -472,7 +475,7 @@ void Button(TFlashMovie& m, Expected& t) {
                {"Characters", Json::array({record(9, red->GetCharacterID()), record(2, green->GetCharacterID()),
                                            record(4, blue->GetCharacterID())})},
                {"Conditions", Json::array({Json{{"CondOverDownToOverUp", true}, {"CondKeyPress", 0}},
-                                           Json{{"CondKeyPress", 'a'}}})}});
+                                           Json{{"CondKeyPress", 'a'}}, Json{{"CondKeyPress", 13}}})}});
     TFlashPlaceObject* placement = m.PlaceObject(button, 1);
     placement->PlaceObject.GetMatrix().TranslateX = 1000;
     placement->PlaceObject.GetMatrix().TranslateY = 1000;
@@ -493,6 +496,8 @@ void Button(TFlashMovie& m, Expected& t) {
                                                         Json{{"traces", {"released"}}},
                                                         Json{{"key", "a"}},
                                                         Json{{"traces", {"released", "key a"}}},
+                                                        Json{{"key", "Enter"}},
+                                                        Json{{"traces", {"released", "key a", "enter"}}},
                                                         Json{{"move", {250, 180}}},
                                                         expect({255, 0, 0}, "up after the pointer left")})}}});
     };
