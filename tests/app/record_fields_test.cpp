@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -45,70 +46,61 @@ TEST(TagTable, EveryClassRowMakesItsOwnTag) {
     }
 }
 
-// Describing a tag read from a file changes nothing the tag writes: every
-// seed record of the tag fuzzer (the code, the version, the body) writes
-// the same bytes after dump's description and a silent walk as before.
-TEST(TagFields, DescribingNeverChangesWhatATagWrites) {
+// Every seed record of the tag fuzzer (the code, the version, the body)
+// that reads and writes cleanly: the tag read, its version, and the bytes
+// it writes. Returns how many there were.
+size_t ForEachCleanTagSeed(const std::function<void(TSWFObject& tag, uint8_t code, uint8_t version,
+                                                    const std::vector<uint8_t>& written)>& check) {
     size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(MARBLEWICK_TAG_SEEDS)) {
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<uint8_t> seed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (seed.size() < 2) continue;
-        const uint16_t code = seed[0];
+        const uint8_t code = seed[0];
         const uint8_t version = static_cast<uint8_t>(1 + seed[1] % 10);
         auto tag = CreateTagForReading(code);
         if (!tag) continue;
+        std::vector<uint8_t> written;
         try {
             ReadTagBody(*tag, std::span<const uint8_t>(seed).subspan(2), version);
-        } catch (const FormatError&) {
-            continue;
-        }
-        std::vector<uint8_t> before;
-        try {
-            before = WrittenBody(*tag, version);
+            written = WrittenBody(*tag, version);
         } catch (const Error&) {
             continue;
         }
-        Json shown = Json::object();
-        DescribeTagFields(*tag, shown, DescribeOptions{version, true});
-        FieldWalker walker(version);
-        tag->Fields(walker);
-        EXPECT_EQ(ToHex(WrittenBody(*tag, version)), ToHex(before));
+        check(*tag, code, version, written);
         ++seen;
     }
+    return seen;
+}
+
+// Describing a tag read from a file changes nothing the tag writes: every
+// clean seed writes the same bytes after dump's description and a silent
+// walk as before.
+TEST(TagFields, DescribingNeverChangesWhatATagWrites) {
+    const size_t seen = ForEachCleanTagSeed([](TSWFObject& tag, uint8_t, uint8_t version, const std::vector<uint8_t>& before) {
+        Json shown = Json::object();
+        DescribeTagFields(tag, shown, DescribeOptions{version, true});
+        FieldWalker walker(version);
+        tag.Fields(walker);
+        EXPECT_EQ(ToHex(WrittenBody(tag, version)), ToHex(before));
+    });
     EXPECT_GT(seen, 20u);
 }
 
-// What dump shows of a tag builds it back: every seed record of the tag
-// fuzzer that reads and writes cleanly, described in full and built into a
-// fresh tag from that description alone, writes the same bytes.
+// What dump shows of a tag builds it back: every clean seed, described in
+// full and built into a fresh tag from that description alone, writes the
+// same bytes.
 TEST(TagFields, EverySeedBuildsBackFromItsDescription) {
-    size_t seen = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(MARBLEWICK_TAG_SEEDS)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> seed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (seed.size() < 2) continue;
-        const uint16_t code = seed[0];
-        const uint8_t version = static_cast<uint8_t>(1 + seed[1] % 10);
-        auto tag = CreateTagForReading(code);
-        if (!tag) continue;
-        std::vector<uint8_t> before;
-        try {
-            ReadTagBody(*tag, std::span<const uint8_t>(seed).subspan(2), version);
-            before = WrittenBody(*tag, version);
-        } catch (const Error&) {
-            continue;
-        }
+    const size_t seen = ForEachCleanTagSeed([](TSWFObject& tag, uint8_t code, uint8_t version,
+                                               const std::vector<uint8_t>& before) {
         Json shown = Json::object();
-        DescribeTagFields(*tag, shown, DescribeOptions{version, true});
+        DescribeTagFields(tag, shown, DescribeOptions{version, true});
         auto built = CreateTagForReading(code);
         JsonBuilder builder(shown, "", version);
         built->Fields(builder);
         EXPECT_EQ(ToHex(WrittenBody(*built, version)), ToHex(before)) << shown.dump().substr(0, 400);
-        ++seen;
-    }
+    });
     EXPECT_GT(seen, 20u);
 }
 
