@@ -97,17 +97,30 @@ struct WalkContext {
     DisplayList Timeline;
     std::vector<std::string> Warnings;
 
+    // At most this many warnings are kept; the rest are counted, so that a
+    // file of nothing but such records costs no memory for them.
+    static constexpr size_t kMaxWarnings = 100;
+    uint64_t UnlistedWarnings = 0;
+
     void Follow(const TSWFObject& tag, uint64_t offset) {
         const std::string where = "at offset " + std::to_string(offset);
-        if (auto warning = Timeline.Follow(tag, where)) Warnings.push_back(*warning);
+        Warn(Timeline.Follow(tag, where));
         if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(&tag)) {
             DisplayList inside;
             const std::string in = "in sprite " + std::to_string(sprite->SpriteID);
             for (const auto& control : sprite->ControlTags) {
                 const auto* inner = dynamic_cast<const TSWFObject*>(control.get());
-                if (!inner) continue;
-                if (auto warning = inside.Follow(*inner, in)) Warnings.push_back(*warning);
+                if (inner) Warn(inside.Follow(*inner, in));
             }
+        }
+    }
+
+    void Warn(std::optional<std::string> warning) {
+        if (!warning) return;
+        if (Warnings.size() < kMaxWarnings) {
+            Warnings.push_back(std::move(*warning));
+        } else {
+            ++UnlistedWarnings;
         }
     }
 };
@@ -280,6 +293,9 @@ DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
         fatal = reader.CutShort();
         // Warnings are noted, but the movie plays as its writer meant.
         for (const auto& warning : context.Warnings) notes.push_back(warning);
+        if (context.UnlistedWarnings > 0) {
+            notes.push_back("warning: " + std::to_string(context.UnlistedWarnings) + " more warnings like these");
+        }
     } catch (const FormatError& error) {
         Json entry{{"Offset", error.Offset().value_or(reader.Position())}};
         if (error.TagCode()) entry["TagID"] = *error.TagCode();
