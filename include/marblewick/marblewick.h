@@ -22,6 +22,7 @@
 #include <marblewick/swf/tags/frame_tags.h>
 #include <marblewick/swf/tags/morph_shape_tags.h>
 #include <marblewick/swf/tags/place_object.h>
+#include <marblewick/swf/tags/player_settings_tags.h>
 #include <marblewick/swf/tags/protect.h>
 #include <marblewick/swf/tags/remove_object.h>
 #include <marblewick/swf/tags/shape_records.h>
@@ -32,6 +33,7 @@
 #include <marblewick/swf/tags/tag_base.h>
 #include <marblewick/swf/tags/tag_factory.h>
 #include <marblewick/swf/tags/text_tags.h>
+#include <marblewick/swf/tags/tool_info_tags.h>
 #include <marblewick/swf/tags/video_tags.h>
 
 #include <marblewick/swf/actions/action_record.h>

@@ -30,8 +30,8 @@ void WriteAssets(TBitsEngine& engine, const std::vector<TSWFAsset>& assets, cons
     }
 }
 
-void AssetFields(FieldVisitor& v, std::vector<TSWFAsset>& assets) {
-    v.List("Assets", assets.size(), Resizer(assets), [&assets](FieldVisitor& a, size_t i) {
+void AssetFields(FieldVisitor& v, std::vector<TSWFAsset>& assets, const char* name = "Assets") {
+    v.List(name, assets.size(), Resizer(assets), [&assets](FieldVisitor& a, size_t i) {
         Field(a, "CharacterID", assets[i].CharacterID);
         StoredText(a, "Name", assets[i].Name);
     });
@@ -70,6 +70,43 @@ void TSWFImportAssets::WriteBody(TBitsEngine& engine) {
 void TSWFImportAssets::Fields(FieldVisitor& v) {
     StoredText(v, "URL", URL);
     AssetFields(v, Assets);
+}
+
+void TSWFSymbolClass::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    Symbols = dynamic_cast<const TSWFSymbolClass&>(source).Symbols;
+}
+
+void TSWFSymbolClass::ReadBody(TBitsEngine& engine) { ReadAssets(engine, Symbols); }
+
+void TSWFSymbolClass::WriteBody(TBitsEngine& engine) { WriteAssets(engine, Symbols, "SymbolClass"); }
+
+void TSWFSymbolClass::Fields(FieldVisitor& v) { AssetFields(v, Symbols, "Symbols"); }
+
+void TSWFDefineBinaryData::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFDefineBinaryData&>(source);
+    Tag = other.Tag;
+    Reserved = other.Reserved;
+    Data = other.Data;
+}
+
+void TSWFDefineBinaryData::ReadBody(TBitsEngine& engine) {
+    Tag = engine.ReadWord();
+    Reserved = engine.ReadDWord();
+    Data = ReadRemainingBody(engine);
+}
+
+void TSWFDefineBinaryData::WriteBody(TBitsEngine& engine) {
+    engine.WriteWord(Tag);
+    engine.WriteDWord(Reserved);
+    engine.WriteBytes(Data.data(), static_cast<int64_t>(Data.size()));
+}
+
+void TSWFDefineBinaryData::Fields(FieldVisitor& v) {
+    Field(v, "Tag", Tag);
+    Field(v, "Reserved", Reserved);
+    v.Bytes("Data", Data);
 }
 
 }  // namespace marblewick

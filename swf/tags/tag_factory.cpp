@@ -10,12 +10,14 @@
 #include <marblewick/swf/tags/frame_tags.h>
 #include <marblewick/swf/tags/morph_shape_tags.h>
 #include <marblewick/swf/tags/place_object.h>
+#include <marblewick/swf/tags/player_settings_tags.h>
 #include <marblewick/swf/tags/protect.h>
 #include <marblewick/swf/tags/remove_object.h>
 #include <marblewick/swf/tags/shape_tags.h>
 #include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/sprite_tags.h>
 #include <marblewick/swf/tags/text_tags.h>
+#include <marblewick/swf/tags/tool_info_tags.h>
 #include <marblewick/swf/tags/video_tags.h>
 
 namespace marblewick {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,36 @@ public:
 
     std::string URL;
     std::vector<TSWFAsset> Assets;
+};
+
+// Classes of ActionScript 3 bound to characters (0: the main timeline's
+// class).
+class TSWFSymbolClass : public TSWFObject {
+public:
+    TSWFSymbolClass() : TSWFObject(tagSymbolClass) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 9; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+
+    std::vector<TSWFAsset> Symbols;  // character and class name
+};
+
+// A character of bytes for a script to use as it will.
+class TSWFDefineBinaryData : public TSWFObject {
+public:
+    TSWFDefineBinaryData() : TSWFObject(tagDefineBinaryData) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 9; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+    std::optional<uint16_t> CharacterId() const override { return Tag; }
+
+    uint16_t Tag = 0;  // the character ID
+    uint32_t Reserved = 0;
+    std::vector<uint8_t> Data;
 };
 
 }  // namespace marblewick

@@ -43,38 +43,38 @@
     X( 36, DefineBitsLossless2,          TSWFDefineBitsLossless2, false, true ) \
     X( 37, DefineEditText,               TSWFDefineEditText,      false, false) \
     X( 39, DefineSprite,                 TSWFDefineSprite,        false, false) \
-    X( 41, ProductInfo,                  void,                    false, false) \
+    X( 41, ProductInfo,                  TSWFProductInfo,         false, false) \
     X( 43, FrameLabel,                   TSWFFrameLabel,          true , false) \
     X( 45, SoundStreamHead2,             TSWFSoundStreamHead2,    true , false) \
     X( 46, DefineMorphShape,             TSWFDefineMorphShape,    false, false) \
     X( 48, DefineFont2,                  TSWFDefineFont2,         false, false) \
     X( 56, ExportAssets,                 TSWFExportAssets,        false, false) \
     X( 57, ImportAssets,                 TSWFImportAssets,        false, false) \
-    X( 58, EnableDebugger,               void,                    false, false) \
+    X( 58, EnableDebugger,               TSWFEnableDebugger,      false, false) \
     X( 59, DoInitAction,                 TSWFDoInitAction,        false, false) \
     X( 60, DefineVideoStream,            TSWFDefineVideoStream,   false, true ) \
     X( 61, VideoFrame,                   TSWFVideoFrame,          false, false) \
     X( 62, DefineFontInfo2,              void,                    false, false) \
-    X( 63, DebugID,                      void,                    false, false) \
-    X( 64, EnableDebugger2,              void,                    false, false) \
-    X( 65, ScriptLimits,                 void,                    false, false) \
-    X( 66, SetTabIndex,                  void,                    false, false) \
+    X( 63, DebugID,                      TSWFDebugID,             false, false) \
+    X( 64, EnableDebugger2,              TSWFEnableDebugger2,     false, false) \
+    X( 65, ScriptLimits,                 TSWFScriptLimits,        false, false) \
+    X( 66, SetTabIndex,                  TSWFSetTabIndex,         false, false) \
     X( 69, FileAttributes,               TSWFFileAttributes,      false, false) \
     X( 70, PlaceObject3,                 TSWFPlaceObject3,        true , false) \
     X( 71, ImportAssets2,                void,                    false, false) \
     X( 73, DefineFontAlignZones,         void,                    false, false) \
     X( 74, CSMTextSettings,              void,                    false, false) \
     X( 75, DefineFont3,                  void,                    false, false) \
-    X( 76, SymbolClass,                  void,                    false, false) \
+    X( 76, SymbolClass,                  TSWFSymbolClass,         false, false) \
     X( 77, Metadata,                     TSWFMetadata,            false, false) \
     X( 78, DefineScalingGrid,            void,                    false, false) \
     X( 82, DoABC,                        void,                    false, false) \
     X( 83, DefineShape4,                 TSWFDefineShape4,        false, false) \
     X( 84, DefineMorphShape2,            TSWFDefineMorphShape2,   false, false) \
     X( 86, DefineSceneAndFrameLabelData, void,                    false, false) \
-    X( 87, DefineBinaryData,             void,                    false, false) \
+    X( 87, DefineBinaryData,             TSWFDefineBinaryData,    false, false) \
     X( 88, DefineFontName,               void,                    false, false) \
     X( 89, StartSound2,                  void,                    true , false) \
     X( 90, DefineBitsJPEG4,              void,                    false, false) \
     X( 91, DefineFont4,                  void,                    false, false) \
-    X( 93, EnableTelemetry,              void,                    false, false)
+    X( 93, EnableTelemetry,              TSWFEnableTelemetry,     false, false)
