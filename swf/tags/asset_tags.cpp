@@ -54,21 +54,35 @@ void TSWFImportAssets::Assign(const TBasedSWFObject& source) {
     TSWFObject::Assign(source);
     const auto& other = dynamic_cast<const TSWFImportAssets&>(source);
     URL = other.URL;
+    Reserved = other.Reserved;
+    Reserved2 = other.Reserved2;
     Assets = other.Assets;
 }
 
 void TSWFImportAssets::ReadBody(TBitsEngine& engine) {
     URL = engine.ReadString();
+    if (TagID == tagImportAssets2) {
+        Reserved = engine.ReadByte();
+        Reserved2 = engine.ReadByte();
+    }
     ReadAssets(engine, Assets);
 }
 
 void TSWFImportAssets::WriteBody(TBitsEngine& engine) {
     engine.WriteString(URL, "ImportAssets URL");
+    if (TagID == tagImportAssets2) {
+        engine.WriteByte(Reserved);
+        engine.WriteByte(Reserved2);
+    }
     WriteAssets(engine, Assets, "ImportAssets");
 }
 
 void TSWFImportAssets::Fields(FieldVisitor& v) {
     StoredText(v, "URL", URL);
+    if (TagID == tagImportAssets2) {
+        Field(v, "Reserved", Reserved);
+        Field(v, "Reserved2", Reserved2);
+    }
     AssetFields(v, Assets);
 }
 

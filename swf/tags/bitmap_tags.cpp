@@ -150,6 +150,7 @@ void TSWFDefineBitsJPEG3::Assign(const TBasedSWFObject& source) {
     TSWFObject::Assign(source);
     const auto& other = dynamic_cast<const TSWFDefineBitsJPEG3&>(source);
     CharacterID = other.CharacterID;
+    DeblockParam = other.DeblockParam;
     ImageData = other.ImageData;
     BitmapAlphaData = other.BitmapAlphaData;
 }
@@ -192,6 +193,7 @@ std::optional<std::string> TSWFDefineBitsJPEG3::AlphaProblem() const {
 void TSWFDefineBitsJPEG3::ReadBody(TBitsEngine& engine) {
     CharacterID = engine.ReadWord();
     const uint32_t offset = engine.ReadDWord();
+    if (TagID == tagDefineBitsJPEG4) DeblockParam = engine.ReadWord();
     if (offset > engine.Stream.Remaining()) {
         throw FormatError("AlphaDataOffset " + std::to_string(offset) + " points past the end of the body (" +
                           std::to_string(engine.Stream.Remaining()) + " bytes remain)");
@@ -206,6 +208,7 @@ void TSWFDefineBitsJPEG3::WriteBody(TBitsEngine& engine) {
     if (const auto problem = AlphaProblem()) throw ValueError(Subject() + ": " + *problem);
     engine.WriteWord(CharacterID);
     engine.WriteDWord(static_cast<uint32_t>(ImageData.size()));
+    if (TagID == tagDefineBitsJPEG4) engine.WriteWord(DeblockParam);
     engine.WriteBytes(ImageData.data(), static_cast<int64_t>(ImageData.size()));
     engine.WriteBytes(BitmapAlphaData.data(), static_cast<int64_t>(BitmapAlphaData.size()));
 }
@@ -221,6 +224,7 @@ void TSWFDefineBitsJPEG3::Fields(FieldVisitor& v) {
             v.Derived("Components", [size] { return int64_t{size->Components}; });
         }
     }
+    if (TagID == tagDefineBitsJPEG4) Field(v, "DeblockParam", DeblockParam);
     v.Bytes("ImageData", ImageData);
     v.Bytes("BitmapAlphaData", BitmapAlphaData);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/code_page.h"
 #include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/font_info_tags.h>
+#include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick {
 namespace {
@@ -158,6 +160,8 @@ void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
     FontFlagsWideOffsets = other.FontFlagsWideOffsets;
     LanguageCode = other.LanguageCode;
     FontName = other.FontName;
+    FontNameZeros = other.FontNameZeros;
+    NoCodeTableOffset = other.NoCodeTableOffset;
     CodeTable.insert(CodeTable.end(), other.CodeTable.begin(), other.CodeTable.end());
     if (FontFlagsHasLayout) {
         FontAscent = other.FontAscent;
@@ -205,13 +209,7 @@ void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
     engine.WriteBit(FontFlagsItalic);
     engine.WriteBit(FontFlagsBold);
     engine.WriteByte(LanguageCode);
-    const std::string name = engine.EncodeString(FontName, "DefineFont2 FontName");
-    if (name.size() > 255) {
-        throw ValueError("DefineFont2 FontName: " + std::to_string(name.size()) +
-                         " bytes, more than its length byte can state (255)");
-    }
-    engine.WriteByte(static_cast<uint8_t>(name.size()));
-    engine.WriteBytes(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int64_t>(name.size()));
+    WriteFontName(engine, FontName, FontNameZeros, TagCodeName(TagID).c_str());
     const bool written = GlyphShapeTable.empty() && !WrittenGlyphShapes.empty();
     if (!GlyphShapeTable.empty() && !WrittenGlyphShapes.empty()) {
         throw ValueError("DefineFont2 with glyphs both as records and as written shapes");
@@ -225,6 +223,18 @@ void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
 
     const bool wide = FontFlagsWideOffsets;
     const uint64_t w = wide ? 4 : 2;
+    if (NoCodeTableOffset) {
+        if (glyphs != 0 || !KerningTable.empty()) {
+            throw ValueError("NoCodeTableOffset is for a font of no glyphs and no kerning pairs");
+        }
+        if (FontFlagsHasLayout) {
+            engine.WriteWord(FontAscent);
+            engine.WriteWord(FontDescent);
+            engine.WriteWord(static_cast<uint16_t>(FontLeading));
+            engine.WriteWord(0);
+        }
+        return;
+    }
     const uint64_t tableStart = engine.Stream.Position();
     for (size_t i = 0; i <= CodeTable.size(); ++i) {
         if (wide) {
@@ -273,13 +283,26 @@ void TSWFDefineFont2::ReadBody(TBitsEngine& engine) {
     FontFlagsItalic = flags & 0x02;
     FontFlagsBold = flags & 0x01;
     LanguageCode = engine.ReadByte();
-    FontName = engine.ReadFixedString(engine.ReadByte());
+    ReadFontName(engine, FontName, FontNameZeros);
 
     const uint16_t glyphs = engine.ReadWord();
     const bool wide = FontFlagsWideOffsets;
     const uint64_t tableStart = stream.Position();
+    // No glyphs and nothing after the count but the layout: the offset of
+    // the code table is left out.
+    NoCodeTableOffset = glyphs == 0 && bodyEnd - std::min(bodyEnd, tableStart) == (FontFlagsHasLayout ? 8u : 0u);
+    if (NoCodeTableOffset) {
+        if (FontFlagsHasLayout) {
+            FontAscent = engine.ReadWord();
+            FontDescent = engine.ReadWord();
+            FontLeading = static_cast<int16_t>(engine.ReadWord());
+            KerningCount = engine.ReadWord();
+            if (KerningCount != 0) throw FormatError(TagCodeName(TagID) + ": kerning pairs of a font of no glyphs run past the body");
+        }
+        return;
+    }
     if ((uint64_t{glyphs} + 1) * (wide ? 4 : 2) > bodyEnd - std::min(bodyEnd, tableStart)) {
-        throw FormatError("DefineFont2: an offset table of " + std::to_string(glyphs) +
+        throw FormatError(TagCodeName(TagID) + ": an offset table of " + std::to_string(glyphs) +
                           " glyphs does not fit in the body");
     }
     std::vector<uint32_t> offsets;
@@ -298,11 +321,11 @@ void TSWFDefineFont2::ReadBody(TBitsEngine& engine) {
             continue;
         }
         if (at >= bodyEnd) {
-            throw FormatError("DefineFont2: glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
+            throw FormatError(TagCodeName(TagID) + ": glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
                               " lies outside the body");
         }
         if (at < previousEnd) {
-            throw FormatError("DefineFont2: glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
+            throw FormatError(TagCodeName(TagID) + ": glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
                               " lies inside the glyph before it or the offset table");
         }
         stream.Seek(at);
@@ -362,6 +385,12 @@ void TSWFDefineFont2::Fields(FieldVisitor& v) {
     Field(v, "FontFlagsBold", FontFlagsBold);
     Field(v, "LanguageCode", LanguageCode);
     StoredText(v, "FontName", FontName);
+    NonZeroField(v, "FontNameZeros", FontNameZeros);
+    if (v.Present("NoCodeTableOffset", NoCodeTableOffset)) {
+        Field(v, "NoCodeTableOffset", NoCodeTableOffset);
+    } else if (v.Building()) {
+        NoCodeTableOffset = false;
+    }
     v.Derived("NumGlyphs", [this] { return static_cast<int64_t>(CodeTable.size()); });
     IntegerList(v, "CodeTable", CodeTable);
     if (FontFlagsHasLayout) {

@@ -149,6 +149,28 @@ void TSWFStartSound::WriteBody(TBitsEngine& engine) {
     SoundInfo.Write(engine);
 }
 
+void TSWFStartSound2::Assign(const TBasedSWFObject& source) {
+    TSWFObject::Assign(source);
+    const auto& other = dynamic_cast<const TSWFStartSound2&>(source);
+    SoundClassName = other.SoundClassName;
+    SoundInfo = other.SoundInfo;
+}
+
+void TSWFStartSound2::ReadBody(TBitsEngine& engine) {
+    SoundClassName = engine.ReadString();
+    SoundInfo.Read(engine);
+}
+
+void TSWFStartSound2::WriteBody(TBitsEngine& engine) {
+    engine.WriteString(SoundClassName, "StartSound2 SoundClassName");
+    SoundInfo.Write(engine);
+}
+
+void TSWFStartSound2::Fields(FieldVisitor& v) {
+    StoredText(v, "SoundClassName", SoundClassName);
+    v.Object("SoundInfo", [this](FieldVisitor& i) { SoundInfo.Fields(i); });
+}
+
 // --- SoundStreamHead and SoundStreamHead2 -----------------------------------------
 
 void TSWFSoundStreamHead::Assign(const TBasedSWFObject& source) {

@@ -14,6 +14,8 @@ void TSWFDefineSprite::Assign(const TBasedSWFObject& source) {
     const auto& other = dynamic_cast<const TSWFDefineSprite&>(source);
     SpriteID = other.SpriteID;
     FrameCount = other.FrameCount;
+    NoEndTag = other.NoEndTag;
+    TrailingBytes = other.TrailingBytes;
     ControlTags.clear();
     for (const auto& tag : other.ControlTags) {
         const auto* object = dynamic_cast<const TSWFObject*>(tag.get());
@@ -38,18 +40,29 @@ uint16_t TSWFDefineSprite::ShownFrames() const {
     }));
 }
 
+bool SpriteMayHold(uint16_t code) {
+    return IsSpriteControlTag(code) || code == tagVideoFrame || code == tagSetBackgroundColor ||
+           code == tagDoInitAction || TagCodeName(code) == "Unknown";
+}
+
 void TSWFDefineSprite::ReadBody(TBitsEngine& engine) {
     SpriteID = engine.ReadWord();
     FrameCount = engine.ReadWord();
     ControlTags.clear();
+    TrailingBytes.clear();
+    NoEndTag = true;
     std::vector<uint8_t> body;
     // Every record takes at least its two header bytes: the loop ends.
     while (engine.Stream.Remaining() > 0) {
         const uint64_t offset = engine.Stream.Position();
         const RecordHeader header = ReadRecordHeader(engine);
-        if (header.TagID == tagEnd) break;
+        if (header.TagID == tagEnd) {  // any body it claims is kept as bytes after it
+            NoEndTag = false;
+            TrailingBytes = ReadRemainingBody(engine);
+            break;
+        }
         const std::string name = TagCodeName(header.TagID);
-        if (!IsSpriteControlTag(header.TagID)) {
+        if (!SpriteMayHold(header.TagID)) {
             throw FormatError("tag " + std::to_string(header.TagID) + " (" + name + ") at offset " +
                               std::to_string(offset) + " inside a sprite; a sprite holds only control tags");
         }
@@ -61,6 +74,9 @@ void TSWFDefineSprite::ReadBody(TBitsEngine& engine) {
         if (!body.empty()) engine.Stream.ReadExact(body.data(), body.size());
         std::unique_ptr<TSWFObject> tag = CreateTagForReading(header.TagID);
         if (!tag) tag = std::make_unique<TSWFRawTag>(header.TagID);
+        if ((header.HeaderSize == 6) != TakesLongHeader(header.TagID, header.BodySize)) {
+            tag->HeaderSize = static_cast<uint8_t>(header.HeaderSize);
+        }
         try {
             ReadTagBody(*tag, body, engine.SWFVersion);
         } catch (const FormatError& error) {
@@ -75,7 +91,8 @@ void TSWFDefineSprite::WriteBody(TBitsEngine& engine) {
     engine.WriteWord(SpriteID);
     engine.WriteWord(FrameCount);
     for (auto& tag : ControlTags) tag->WriteTag(engine);
-    engine.WriteWord(0);  // End
+    if (!NoEndTag) engine.WriteWord(0);  // End
+    engine.WriteBytes(TrailingBytes.data(), static_cast<int64_t>(TrailingBytes.size()));
 }
 
 void TSWFDefineSprite::Fields(FieldVisitor& v) {
@@ -89,17 +106,29 @@ void TSWFDefineSprite::Fields(FieldVisitor& v) {
         auto& slot = ControlTags[i];
         RecordEnvelope envelope;
         envelope.Code = slot ? dynamic_cast<TSWFObject&>(*slot).TagID : 0;
+        envelope.HeaderSize = slot ? dynamic_cast<TSWFObject&>(*slot).HeaderSize : 0;
         envelope.BodySize = [&slot] { return int64_t{dynamic_cast<TSWFObject&>(*slot).BodySize}; };
         EnvelopeFields(e, envelope);
         const uint16_t code = envelope.Code;
         if (e.Building()) {
-            if (!IsSpriteControlTag(code)) throw FieldError("TagID", "not a tag a sprite can hold");
+            if (!SpriteMayHold(code)) throw FieldError("TagID", "not a tag a sprite can hold");
             std::unique_ptr<TSWFObject> made = CreateTagForReading(code);
             if (!made) made = std::make_unique<TSWFRawTag>(code);
+            made->HeaderSize = static_cast<uint8_t>(envelope.HeaderSize);
             slot = std::move(made);
         }
         dynamic_cast<TSWFObject&>(*slot).Fields(e);
     });
+    if (v.Present("NoEndTag", NoEndTag)) {
+        Field(v, "NoEndTag", NoEndTag);
+    } else if (v.Building()) {
+        NoEndTag = false;
+    }
+    if (v.Present("TrailingBytes", !TrailingBytes.empty())) {
+        v.Bytes("TrailingBytes", TrailingBytes);
+    } else if (v.Building()) {
+        TrailingBytes.clear();
+    }
 }
 
 }  // namespace marblewick

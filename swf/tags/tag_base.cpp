@@ -12,6 +12,7 @@ namespace marblewick {
 
 void TSWFObject::Assign(const TBasedSWFObject& source) {
     BodySize = dynamic_cast<const TSWFObject&>(source).BodySize;
+    HeaderSize = dynamic_cast<const TSWFObject&>(source).HeaderSize;
 }
 
 std::string TSWFObject::Subject() const {
@@ -45,7 +46,7 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
         const uint64_t end = memory->Size();
         BodySize = static_cast<uint32_t>(end - headerAt - sizeof room);
         memory->Seek(headerAt);
-        WriteRecordHeader(engine, TagID, BodySize);
+        WriteOwnHeader(engine);
         const uint64_t bodyAt = memory->Position();
         memory->Erase(bodyAt, headerAt + sizeof room - bodyAt);  // the room a short header leaves
         memory->Seek(memory->Size());
@@ -55,8 +56,12 @@ void TSWFObject::WriteTag(TBitsEngine& engine) {
     TBitsEngine bodyEngine(scratch, engine.SWFVersion);
     WriteNamedBody(bodyEngine);
     BodySize = static_cast<uint32_t>(scratch.Size());
-    WriteRecordHeader(engine, TagID, BodySize);
+    WriteOwnHeader(engine);
     if (BodySize > 0) engine.Stream.Write(scratch.Bytes().data(), scratch.Bytes().size());
+}
+
+void TSWFObject::WriteOwnHeader(TBitsEngine& engine) const {
+    WriteRecordHeader(engine, TagID, BodySize, HeaderSize ? HeaderSize == 6 : TakesLongHeader(TagID, BodySize));
 }
 
 void TSWFObject::ReadBody(TBitsEngine&) {}
@@ -98,7 +103,7 @@ void TSWFDataObject::WriteTag(TBitsEngine& engine) {
                           " bytes, more than a record can state");
     }
     BodySize = static_cast<uint32_t>(total);
-    WriteRecordHeader(engine, TagID, BodySize);
+    WriteOwnHeader(engine);
     if (scratch.Size() > 0) engine.Stream.Write(scratch.Bytes().data(), scratch.Bytes().size());
     const uint64_t start = engine.Stream.Position();
     OnDataWrite(*this, engine);

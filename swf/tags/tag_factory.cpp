@@ -1,11 +1,13 @@
 #include <marblewick/swf/tags/tag_factory.h>
 
+#include <marblewick/swf/tags/abc_tags.h>
 #include <marblewick/swf/tags/asset_tags.h>
 #include <marblewick/swf/tags/bitmap_tags.h>
 #include <marblewick/swf/tags/button_tags.h>
 #include <marblewick/swf/tags/do_action.h>
 #include <marblewick/swf/tags/edit_text.h>
 #include <marblewick/swf/tags/file_attributes.h>
+#include <marblewick/swf/tags/font_info_tags.h>
 #include <marblewick/swf/tags/font_tags.h>
 #include <marblewick/swf/tags/frame_tags.h>
 #include <marblewick/swf/tags/morph_shape_tags.h>
@@ -13,6 +15,8 @@
 #include <marblewick/swf/tags/player_settings_tags.h>
 #include <marblewick/swf/tags/protect.h>
 #include <marblewick/swf/tags/remove_object.h>
+#include <marblewick/swf/tags/scaling_grid.h>
+#include <marblewick/swf/tags/scene_tags.h>
 #include <marblewick/swf/tags/shape_tags.h>
 #include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/sprite_tags.h>

@@ -32,7 +32,12 @@ TEST(TagTable, EveryClassRowMakesItsOwnTag) {
         EXPECT_NE(TagCodeName(code), "Unknown");
     }
     EXPECT_FALSE(CreateTagByCode(tagEnd));
-    EXPECT_FALSE(CreateTagByCode(tagDefineFontInfo));
+    // Every other tag the format defines has its class: none is left raw.
+    for (uint16_t code = 1; code < 100; ++code) {
+        if (TagCodeName(code) != "Unknown") {
+            EXPECT_TRUE(CreateTagByCode(code)) << TagCodeName(code);
+        }
+    }
     EXPECT_EQ(TagCodeName(tagDefineSceneAndFrameLabelData), "DefineSceneAndFrameLabelData");
     EXPECT_EQ(TagCodeName(3), "Unknown");
     const std::set<uint16_t> control = {tagShowFrame,  tagPlaceObject,   tagRemoveObject, tagDoAction,

@@ -334,9 +334,9 @@ std::vector<uint8_t> SpriteBody(const std::string& controlRecords, uint16_t fram
 }
 
 TEST(SpriteTag, ReadsControlTagsAndKeepsUnknownOnesRaw) {
-    // PlaceObject2 (character 2 at depth 1), StartSound2 (a control tag
-    // no class reads: kept raw), ShowFrame, End.
-    const auto body = SpriteBody("85 06 02 01 00 02 00  42 16 01 00  40 00  00 00", 2);
+    // PlaceObject2 (character 2 at depth 1), tag 3 (a code the format does
+    // not define: kept raw), ShowFrame, End.
+    const auto body = SpriteBody("85 06 02 01 00 02 00  C2 00 01 00  40 00  00 00", 2);
     TSWFDefineSprite sprite;
     EXPECT_EQ(ReadTagBody(sprite, body), body.size());
     EXPECT_EQ(sprite.SpriteID, 7);
@@ -348,7 +348,7 @@ TEST(SpriteTag, ReadsControlTagsAndKeepsUnknownOnesRaw) {
     EXPECT_EQ(place->CharacterID, 2);
     const auto* raw = dynamic_cast<const TSWFRawTag*>(sprite.ControlTags[1].get());
     ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->TagID, 89);
+    EXPECT_EQ(raw->TagID, 3);
     EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { sprite.WriteBody(e); })), ToHex(body));
 }
 

@@ -1,13 +1,22 @@
 // Tags about how a movie runs and who made it: ScriptLimits, SetTabIndex,
 // EnableDebugger and EnableDebugger2, EnableTelemetry, ProductInfo,
-// DebugID, SymbolClass and DefineBinaryData.
+// DebugID, SymbolClass and DefineBinaryData; and the other tags of the later
+// versions outside fonts: DoABC in both forms, DefineSceneAndFrameLabelData,
+// ImportAssets2, StartSound2, DefineScalingGrid and DefineBitsJPEG4.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
+#include <marblewick/platform/byte_stream.h>
 #include <marblewick/platform/errors.h>
+#include <marblewick/swf/tags/abc_tags.h>
 #include <marblewick/swf/tags/asset_tags.h>
+#include <marblewick/swf/tags/bitmap_tags.h>
 #include <marblewick/swf/tags/player_settings_tags.h>
+#include <marblewick/swf/tags/scaling_grid.h>
+#include <marblewick/swf/tags/scene_tags.h>
+#include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/tool_info_tags.h>
 #include "test_support.h"
 
@@ -89,6 +98,72 @@ std::unique_ptr<TSWFObject> Binary() {
     return tag;
 }
 
+std::unique_ptr<TSWFObject> Abc(bool flags) {
+    std::unique_ptr<TSWFDoABC> tag;
+    if (flags) {
+        tag = std::make_unique<TSWFDoABC>();
+        tag->Flags = TSWFDoABC::kDoAbcLazyInitialize;
+        tag->Name = "a";
+    } else {
+        tag = std::make_unique<TSWFDoABCWithoutFlags>();
+    }
+    tag->ABCData = {0x10, 0x00, 0x2E, 0x00};  // minor version 16, major 46
+    return tag;
+}
+
+std::unique_ptr<TSWFObject> Scenes() {
+    auto tag = std::make_unique<TSWFDefineSceneAndFrameLabelData>();
+    tag->Scenes.push_back({0, "Scene 1"});
+    tag->FrameLabels.push_back({200, "go"});
+    return tag;
+}
+
+std::unique_ptr<TSWFObject> Import2() {
+    auto tag = std::make_unique<TSWFImportAssets2>();
+    tag->URL = "a.swf";
+    tag->Assets.push_back({5, "b"});
+    return tag;
+}
+
+std::unique_ptr<TSWFObject> Sound2() {
+    auto tag = std::make_unique<TSWFStartSound2>();
+    tag->SoundClassName = "S";
+    return tag;
+}
+
+std::unique_ptr<TSWFObject> Grid() {
+    auto tag = std::make_unique<TSWFDefineScalingGrid>();
+    tag->CharacterId = 3;
+    tag->Splitter.FromTRect({20, 20, 100, 60});
+    return tag;
+}
+
+std::unique_ptr<TSWFObject> Jpeg4() {
+    auto tag = std::make_unique<TSWFDefineBitsJPEG4>();
+    tag->CharacterID = 1;
+    tag->DeblockParam = 0x0100;  // 1.0
+    tag->ImageData = {0xFF, 0xD8, 0xFF, 0xD9};
+    return tag;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LaterTags, InfoTagTest,
+    ::testing::Values(
+        // Flags 1, name "a", then the bytecode.
+        InfoTagCase{"DoABC", [] { return Abc(true); }, "8A 14 01 00 00 00 61 00 10 00 2E 00", 9},
+        InfoTagCase{"DoABCWithoutFlags", [] { return Abc(false); }, "04 12 10 00 2E 00", 9},
+        // One scene at frame 0, one label at frame 200 (C8 01: seven bits a
+        // byte, the top bit set on all but the last).
+        InfoTagCase{"DefineSceneAndFrameLabelData", Scenes,
+                    "90 15 01 00 53 63 65 6E 65 20 31 00 01 C8 01 67 6F 00", 9},
+        InfoTagCase{"ImportAssets2", Import2, "CE 11 61 2E 73 77 66 00 01 00 01 00 05 00 62 00", 8},
+        InfoTagCase{"StartSound2", Sound2, "43 16 53 00 00", 9},
+        // Character 3; RECT of 8-bit fields 20, 100, 20, 60.
+        InfoTagCase{"DefineScalingGrid", Grid, "87 13 03 00 40 A3 20 A1 E0", 8},
+        // Alpha offset 4, deblocking 1.0 (8.8), the JPEG, no alpha.
+        InfoTagCase{"DefineBitsJPEG4", Jpeg4, "8C 16 01 00 04 00 00 00 00 01 FF D8 FF D9", 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, InfoTagTest,
     ::testing::Values(
@@ -117,6 +192,32 @@ TEST(InfoTags, ShortBodiesAreShortReads) {
     TSWFDefineBinaryData binary;
     const auto noReserved = test::Hex("07 00 00");
     EXPECT_THROW(ReadTagBody(binary, noReserved), FormatError);
+    // Five scenes promised, none there; a count whose bytes run out.
+    TSWFDefineSceneAndFrameLabelData scenes;
+    EXPECT_THROW(ReadTagBody(scenes, test::Hex("05")), FormatError);
+    EXPECT_THROW(ReadTagBody(scenes, test::Hex("80 80")), FormatError);
+    TSWFDoABC abc;
+    EXPECT_THROW(ReadTagBody(abc, test::Hex("01 00 00 00 61")), FormatError);  // name without its end
+    TSWFImportAssets2 import;
+    EXPECT_THROW(ReadTagBody(import, test::Hex("61 00 01")), FormatError);
+    TSWFDefineBitsJPEG4 jpeg;
+    EXPECT_THROW(ReadTagBody(jpeg, test::Hex("01 00 04 00 00 00 00 01 FF D8")), FormatError);  // offset past the end
+}
+
+// A variable-length integer takes seven bits a byte: every length from one
+// byte to five, and the largest value.
+TEST(InfoTags, EncodedIntegersTakeSevenBitsAByte) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0, "00"}, {127, "7F"}, {128, "80 01"}, {16383, "FF 7F"}, {16384, "80 80 01"},
+        {0x0FFFFFFF, "FF FF FF 7F"}, {0xFFFFFFFF, "FF FF FF FF 0F"}};
+    for (const auto& [value, hex] : cases) {
+        EXPECT_EQ(test::ToHex(test::Written([v = value](TBitsEngine& e) { WriteEncodedU32(e, v); })),
+                  test::ToHex(test::Hex(hex)))
+            << value;
+        MemoryStream stream(test::Hex(hex));
+        TBitsEngine engine(stream);
+        EXPECT_EQ(ReadEncodedU32(engine), value) << hex;
+    }
 }
 
 }  // namespace

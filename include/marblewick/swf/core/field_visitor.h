@@ -102,6 +102,17 @@ void Field(FieldVisitor& visitor, const char* name, T& value) {
     if (visitor.Building()) value = static_cast<T>(wide);
 }
 inline void Field(FieldVisitor& visitor, const char* name, bool& value) { visitor.Bool(name, value); }
+
+// A field most records leave at zero (reserved bits): shown only when it is
+// not, and zero when a document leaves it out.
+template <typename T>
+void NonZeroField(FieldVisitor& visitor, const char* name, T& value) {
+    if (visitor.Present(name, value != 0)) {
+        Field(visitor, name, value);
+    } else if (visitor.Building()) {
+        value = 0;
+    }
+}
 inline void Field(FieldVisitor& visitor, const char* name, std::string& value) { visitor.Text(name, value); }
 
 // Lists of integers of any width.

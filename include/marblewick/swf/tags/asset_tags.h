@@ -42,7 +42,19 @@ public:
     void Fields(FieldVisitor& v) override;
 
     std::string URL;
+    uint8_t Reserved = 1;   // ImportAssets2: 1 in every movie tools write
+    uint8_t Reserved2 = 0;  // ImportAssets2
     std::vector<TSWFAsset> Assets;
+
+protected:
+    explicit TSWFImportAssets(uint16_t tagID) : TSWFObject(tagID) {}
+};
+
+// ImportAssets of version 8 and later, with two reserved bytes after the URL.
+class TSWFImportAssets2 : public TSWFImportAssets {
+public:
+    TSWFImportAssets2() : TSWFImportAssets(tagImportAssets2) {}
+    uint8_t RequiredVersion() const override { return 8; }
 };
 
 // Classes of ActionScript 3 bound to characters (0: the main timeline's

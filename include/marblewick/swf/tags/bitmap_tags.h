@@ -126,8 +126,19 @@ public:
     std::optional<std::string> AlphaProblem() const;
 
     uint16_t CharacterID = 0;
+    uint16_t DeblockParam = 0;             // DefineBitsJPEG4: deblocking strength, 8.8 fixed point
     std::vector<uint8_t> ImageData;        // the JPEG stream as stored
     std::vector<uint8_t> BitmapAlphaData;  // zlib
+
+protected:
+    explicit TSWFDefineBitsJPEG3(uint16_t tagID) : TSWFObject(tagID) {}
+};
+
+// DefineBitsJPEG3 with a deblocking filter strength after the alpha offset.
+class TSWFDefineBitsJPEG4 : public TSWFDefineBitsJPEG3 {
+public:
+    TSWFDefineBitsJPEG4() : TSWFDefineBitsJPEG3(tagDefineBitsJPEG4) {}
+    uint8_t RequiredVersion() const override { return 10; }
 };
 
 struct JpegFrameSize {

@@ -87,12 +87,29 @@ public:
     int16_t FontLeading = 0;
     // UTF-8; written as the file's version stores text, in at most 255 bytes.
     std::string FontName;
+    // Zero bytes stored after the name within its length (some tools count
+    // the terminating zero).
+    uint8_t FontNameZeros = 0;
+    // A font of no glyphs may leave out the offset of its (empty) code
+    // table, as Flash does for device fonts.
+    bool NoCodeTableOffset = false;
     uint16_t KerningCount = 0;
     uint8_t LanguageCode = 0;
     // Glyphs lent in their written form (each a SHAPE as WriteGlyph writes it
     // for this tag), written in place of GlyphShapeTable, which must be empty
     // then. Not owned: the bytes must outlive every write of the tag.
     std::vector<std::span<const uint8_t>> WrittenGlyphShapes;
+
+protected:
+    explicit TSWFDefineFont2(uint16_t tagID) : TSWFDefineFont(tagID) {}
+};
+
+// DefineFont2's layout for glyphs drawn in an em square of 20 × 1024 units:
+// the shape records are the same, their coordinates twentieths of a unit.
+class TSWFDefineFont3 : public TSWFDefineFont2 {
+public:
+    TSWFDefineFont3() : TSWFDefineFont2(tagDefineFont3) {}
+    uint8_t RequiredVersion() const override { return 8; }
 };
 
 }  // namespace marblewick

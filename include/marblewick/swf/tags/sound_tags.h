@@ -87,6 +87,21 @@ public:
     TSWFSoundInfo SoundInfo;
 };
 
+// Starts the event sound a script class names (ActionScript 3 movies bind
+// sounds to classes with SymbolClass).
+class TSWFStartSound2 : public TSWFObject {
+public:
+    TSWFStartSound2() : TSWFObject(tagStartSound2) {}
+    void Assign(const TBasedSWFObject& source) override;
+    uint8_t RequiredVersion() const override { return 9; }
+    void ReadBody(TBitsEngine& engine) override;
+    void WriteBody(TBitsEngine& engine) override;
+    void Fields(FieldVisitor& v) override;
+
+    std::string SoundClassName;
+    TSWFSoundInfo SoundInfo;
+};
+
 class TSWFSoundStreamHead : public TSWFObject {
 public:
     TSWFSoundStreamHead() : TSWFObject(tagSoundStreamHead) {}

@@ -57,11 +57,17 @@ public:
 
     uint32_t BodySize = 0;
     uint16_t TagID = 0;
+    // The record header the tag is written with: 2 (short) or 6 (long) as
+    // a reader found it where that was not the writer's own form; 0 for the
+    // writer's own (long when the body needs it or the tag always takes it).
+    uint8_t HeaderSize = 0;
 
 protected:
     explicit TSWFObject(uint16_t tagID) : TagID(tagID) {}
     // WriteBody, with the tag's Subject() in front of an error it raises.
     void WriteNamedBody(TBitsEngine& engine);
+    // The header in the tag's form (HeaderSize).
+    void WriteOwnHeader(TBitsEngine& engine) const;
 };
 
 // Base of tags whose body ends in a block of raw data.

@@ -23,7 +23,7 @@
     X( 10, DefineFont,                   TSWFDefineFont,          false, false) \
     X( 11, DefineText,                   TSWFDefineText,          false, false) \
     X( 12, DoAction,                     TSWFDoAction,            true , false) \
-    X( 13, DefineFontInfo,               void,                    false, false) \
+    X( 13, DefineFontInfo,               TSWFDefineFontInfo,      false, false) \
     X( 14, DefineSound,                  TSWFDefineSound,         false, false) \
     X( 15, StartSound,                   TSWFStartSound,          true , false) \
     X( 17, DefineButtonSound,            TSWFDefineButtonSound,   false, false) \
@@ -54,27 +54,28 @@
     X( 59, DoInitAction,                 TSWFDoInitAction,        false, false) \
     X( 60, DefineVideoStream,            TSWFDefineVideoStream,   false, true ) \
     X( 61, VideoFrame,                   TSWFVideoFrame,          false, false) \
-    X( 62, DefineFontInfo2,              void,                    false, false) \
+    X( 62, DefineFontInfo2,              TSWFDefineFontInfo2,     false, false) \
     X( 63, DebugID,                      TSWFDebugID,             false, false) \
     X( 64, EnableDebugger2,              TSWFEnableDebugger2,     false, false) \
     X( 65, ScriptLimits,                 TSWFScriptLimits,        false, false) \
     X( 66, SetTabIndex,                  TSWFSetTabIndex,         false, false) \
     X( 69, FileAttributes,               TSWFFileAttributes,      false, false) \
     X( 70, PlaceObject3,                 TSWFPlaceObject3,        true , false) \
-    X( 71, ImportAssets2,                void,                    false, false) \
-    X( 73, DefineFontAlignZones,         void,                    false, false) \
-    X( 74, CSMTextSettings,              void,                    false, false) \
-    X( 75, DefineFont3,                  void,                    false, false) \
+    X( 71, ImportAssets2,                TSWFImportAssets2,       false, false) \
+    X( 72, DoABCWithoutFlags,            TSWFDoABCWithoutFlags,   false, false) \
+    X( 73, DefineFontAlignZones,         TSWFDefineFontAlignZones, false, false) \
+    X( 74, CSMTextSettings,              TSWFCSMTextSettings,     false, false) \
+    X( 75, DefineFont3,                  TSWFDefineFont3,         false, false) \
     X( 76, SymbolClass,                  TSWFSymbolClass,         false, false) \
     X( 77, Metadata,                     TSWFMetadata,            false, false) \
-    X( 78, DefineScalingGrid,            void,                    false, false) \
-    X( 82, DoABC,                        void,                    false, false) \
+    X( 78, DefineScalingGrid,            TSWFDefineScalingGrid,   false, false) \
+    X( 82, DoABC,                        TSWFDoABC,               false, false) \
     X( 83, DefineShape4,                 TSWFDefineShape4,        false, false) \
     X( 84, DefineMorphShape2,            TSWFDefineMorphShape2,   false, false) \
-    X( 86, DefineSceneAndFrameLabelData, void,                    false, false) \
+    X( 86, DefineSceneAndFrameLabelData, TSWFDefineSceneAndFrameLabelData, false, false) \
     X( 87, DefineBinaryData,             TSWFDefineBinaryData,    false, false) \
-    X( 88, DefineFontName,               void,                    false, false) \
-    X( 89, StartSound2,                  void,                    true , false) \
-    X( 90, DefineBitsJPEG4,              void,                    false, false) \
-    X( 91, DefineFont4,                  void,                    false, false) \
+    X( 88, DefineFontName,               TSWFDefineFontName,      false, false) \
+    X( 89, StartSound2,                  TSWFStartSound2,         true , false) \
+    X( 90, DefineBitsJPEG4,              TSWFDefineBitsJPEG4,     false, false) \
+    X( 91, DefineFont4,                  TSWFDefineFont4,         false, false) \
     X( 93, EnableTelemetry,              TSWFEnableTelemetry,     false, false)
