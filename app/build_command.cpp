@@ -28,9 +28,12 @@ constexpr const char* kBuildHelp =
     "The document: Signature (\"FWS\", or \"CWS\" to compress), Version, FrameSize\n"
     "(twips), FrameRate and Tags. Each tag names its kind by TagID or TagName and\n"
     "gives its fields by the names dump shows; a tag this library does not read is\n"
-    "given as its Body (base64). End is written after the tags.\n"
+    "given as its Body (base64). End is written after the tags, unless NoEndTag\n"
+    "is true; AfterEnd (base64) gives bytes to write after it.\n"
     "\n"
-    "Values the writer computes may be left out: FileLength, Offset, BodySize,\n"
+    "Values the writer computes may be left out: FileLength (written as given\n"
+    "when FileLengthAsStored is true, as dump says of a file whose header\n"
+    "disagrees with its data), Offset, BodySize,\n"
     "BodyLength, bit counts and flags that follow from other fields, sizes of\n"
     "bytes (DataSize). Where one is given it must agree with what is written.\n"
     "FrameCount left out counts the ShowFrame tags; given, it is written as it\n"
@@ -188,8 +191,10 @@ std::vector<uint8_t> EntryBody(BuildEntry& entry, uint8_t version, JsonBuilder& 
     return written;
 }
 
-// Writes every record and End into body; returns the frames shown.
-size_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuilder& header, MemoryStream& body) {
+// Writes every record, and End when asked, into body; returns the frames
+// shown.
+size_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuilder& header, MemoryStream& body,
+                    bool end) {
     TBitsEngine engine(body, version);
     size_t frames = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -209,7 +214,7 @@ size_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuild
             throw FieldError("Tags[" + std::to_string(i) + "]", error.what());
         }
     }
-    engine.WriteWord(0);
+    if (end) engine.WriteWord(0);
     return frames;
 }
 
@@ -295,8 +300,23 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
 
     JsonBuilder fields = opening.Alongside(version);
     SwfHeader header = HeaderFields(fields, signature, version);
-    // Computed by the writer: checked with the others once written.
-    fields.Derived("FileLength", [&header] { return int64_t{header.FileLength}; });
+    // Computed by the writer: checked with the others once written; or, for
+    // a file whose header said otherwise than its data, written as given.
+    bool lengthAsStored = false;
+    if (fields.Present("FileLengthAsStored", false)) Field(fields, "FileLengthAsStored", lengthAsStored);
+    uint32_t storedLength = 0;
+    if (lengthAsStored) {
+        Field(fields, "FileLength", storedLength);
+    } else {
+        fields.Derived("FileLength", [&header] { return int64_t{header.FileLength}; });
+    }
+    // How the records end: with End unless the document says not, then the
+    // bytes it gives after End.
+    bool noEndTag = false;
+    if (fields.Present("NoEndTag", false)) Field(fields, "NoEndTag", noEndTag);
+    std::vector<uint8_t> afterEnd;
+    if (fields.Present("AfterEnd", false)) fields.Bytes("AfterEnd", afterEnd);
+    if (noEndTag && !afterEnd.empty()) throw FieldError("AfterEnd", "bytes after an End tag, but NoEndTag says there is none");
     // The frames the ShowFrame tags make, unless the document says: other
     // writers store other counts (0 among them), which players take as
     // they stand, so a count given is written as given.
@@ -314,8 +334,12 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
 
     fields.RefuseUnknown();
 
+    if (noEndTag && !entries.empty() && entries.back().Code == tagEnd) {
+        throw FieldError("NoEndTag", "the Tags end with End");
+    }
     MemoryStream body;
-    const size_t frames = WriteEntries(entries, version, fields, body);
+    const size_t frames = WriteEntries(entries, version, fields, body, !noEndTag);
+    body.Write(afterEnd.data(), afterEnd.size());
     // The count of a header holds 16 bits; more frames would be counted
     // wrong by every player.
     if (!frameCount && frames > UINT16_MAX) {
@@ -332,7 +356,11 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
         throw FieldError("Tags", error.what());
     }
     fields.CheckWritten();
-    return file.Bytes();
+    std::vector<uint8_t> bytes = file.Bytes();
+    if (lengthAsStored) {
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(storedLength >> (8 * i));
+    }
+    return bytes;
 }
 
 int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -35,7 +35,13 @@ constexpr const char* kDumpHelp =
     "The JSON document is what `marblewick build` takes to write the movie back:\n"
     "besides the fields it gives every byte (base64) of bitmaps, sounds, videos\n"
     "and tags this library does not read, and the whole Body of a tag that is\n"
-    "malformed or encoded otherwise than this library would write it.\n"
+    "malformed or encoded otherwise than this library would write it. After the\n"
+    "tags it says what else build needs for the same file: NoEndTag when the\n"
+    "records end without one, AfterEnd (base64) for bytes after the End tag (up\n"
+    "to a megabyte), FileLengthAsStored when the header's FileLength disagrees\n"
+    "with the data (build then writes it as it stands). Real numbers JSON cannot\n"
+    "hold show as \"NaN\", \"Infinity\" and \"-Infinity\" (\"NaN:\" and 16 hex\n"
+    "digits for a NaN of other bits).\n"
     "\n"
     "  --json    print one JSON document instead of text\n"
     "  --help    show this help\n"
@@ -194,9 +200,12 @@ public:
         if (count_ == 0) out_ << "Tags:\n";
         WriteJsonMemberAsText(out_, "[" + std::to_string(count_++) + "]", tag, 2, &lists);
     }
-    void Finish(const Json& notes, const Json& errors) override {
+    void Finish(const Json& ending, const Json& notes, const Json& errors) override {
         if (count_ == 0) out_ << "Tags: (none)\n";
-        WriteJsonAsText(out_, Json{{"Notes", notes}, {"Errors", errors}});
+        Json last = ending;
+        last["Notes"] = notes;
+        last["Errors"] = errors;
+        WriteJsonAsText(out_, last);
     }
 
 private:
@@ -224,8 +233,15 @@ public:
         out_ << (count_++ ? ",\n    " : "\n    ");
         WriteJsonIndented(out_, tag, 4, &lists);
     }
-    void Finish(const Json& notes, const Json& errors) override {
-        out_ << (count_ ? "\n  ]" : "]") << ",\n  \"Notes\": ";
+    void Finish(const Json& ending, const Json& notes, const Json& errors) override {
+        out_ << (count_ ? "\n  ]" : "]");
+        for (const auto& [key, value] : ending.items()) {
+            out_ << ",\n  ";
+            WriteJsonIndented(out_, Json(key), 2);
+            out_ << ": ";
+            WriteJsonIndented(out_, value, 2);
+        }
+        out_ << ",\n  \"Notes\": ";
         WriteJsonIndented(out_, notes, 2);
         out_ << ",\n  \"Errors\": ";
         WriteJsonIndented(out_, errors, 2);
@@ -248,7 +264,8 @@ public:
         report_["Tags"] = Json::array();
     }
     void Tag(const Json& tag, const LazyLists& lists) override { report_["Tags"].push_back(lists.Expand(tag)); }
-    void Finish(const Json& notes, const Json& errors) override {
+    void Finish(const Json& ending, const Json& notes, const Json& errors) override {
+        for (const auto& [key, value] : ending.items()) report_[key] = value;
         report_["Notes"] = notes;
         report_["Errors"] = errors;
     }
@@ -277,6 +294,7 @@ DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
     sink.Header(header);
     Json notes = Json::array();
     Json errors = Json::array();
+    Json ending = Json::object();
     bool problems = false;
     bool fatal = false;
     LazyLists lists;
@@ -291,6 +309,10 @@ DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
         for (const auto& note : reader.Finish()) notes.push_back(note);
         problems = problems || !notes.empty();
         fatal = reader.CutShort();
+        // What build needs to give the same file back.
+        if (!reader.SawEnd()) ending["NoEndTag"] = true;
+        if (!reader.AfterEnd().empty()) ending["AfterEnd"] = Base64Encode(reader.AfterEnd());
+        if (reader.LengthDisagrees()) ending["FileLengthAsStored"] = true;
         // Warnings are noted, but the movie plays as its writer meant.
         for (const auto& warning : context.Warnings) notes.push_back(warning);
         if (context.UnlistedWarnings > 0) {
@@ -313,7 +335,7 @@ DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
             }
         }
     }
-    sink.Finish(notes, errors);
+    sink.Finish(ending, notes, errors);
     return fatal ? dumpFatal : problems ? dumpWithProblems : dumpClean;
 }
 

@@ -25,7 +25,9 @@ public:
     virtual void Header(const Json& fields) = 0;
     // tag may hold stand-ins for long lists, resolved through lists.
     virtual void Tag(const Json& tag, const LazyLists& lists) = 0;
-    virtual void Finish(const Json& notes, const Json& errors) = 0;
+    // ending holds what the records leave to say for the file to be built
+    // back as it is (NoEndTag, AfterEnd, FileLengthAsStored); often nothing.
+    virtual void Finish(const Json& ending, const Json& notes, const Json& errors) = 0;
 };
 
 // Dumps the file record by record into sink, holding one record at a time;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdio>
+#include <limits>
 #include <cmath>
 #include <iterator>
 
@@ -144,10 +147,43 @@ void JsonBuilder::Integer(const char* name, int64_t& value, int64_t min, int64_t
     value = n;
 }
 
+namespace {
+constexpr uint64_t kQuietNaN = 0x7FF8000000000000;
+}
+
+Json RealAsJson(double value) {
+    if (std::isfinite(value)) return value;
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    const auto bits = std::bit_cast<uint64_t>(value);
+    if (bits == kQuietNaN) return "NaN";
+    char text[24];
+    std::snprintf(text, sizeof text, "NaN:%016llX", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+std::optional<double> RealFromJson(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_string()) return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text == "Infinity") return std::numeric_limits<double>::infinity();
+    if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+    if (text == "NaN") return std::bit_cast<double>(kQuietNaN);
+    if (text.size() == 20 && text.starts_with("NaN:") &&
+        text.find_first_not_of("0123456789ABCDEFabcdef", 4) == std::string::npos) {
+        const double nan = std::bit_cast<double>(std::stoull(text.substr(4), nullptr, 16));
+        if (std::isnan(nan)) return nan;
+    }
+    return std::nullopt;
+}
+
 void JsonBuilder::Real(const char* name, double& value) {
     const Json& v = Required(name);
-    if (!v.is_number()) throw FieldError(PathOf(name), "a number expected, not " + TypeName(v));
-    value = v.get<double>();
+    const auto real = RealFromJson(v);
+    if (!real) {
+        throw FieldError(PathOf(name), "a number (or \"NaN\", \"Infinity\", \"-Infinity\") expected, not " +
+                                           TypeName(v));
+    }
+    value = *real;
 }
 
 void JsonBuilder::Text(const char* name, std::string& value) {

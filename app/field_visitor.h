@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,13 @@
 
 namespace marblewick {
 
+// A real number as a document shows it: a JSON number when finite (-0
+// included), else the text "Infinity", "-Infinity" or "NaN"; a NaN of other
+// bits than the usual quiet one as "NaN:" and the 16 hex digits of its bits.
+Json RealAsJson(double value);
+// The number RealAsJson shows; none for anything else.
+std::optional<double> RealFromJson(const Json& value);
+
 // Dump's side: the fields as JSON, long lists as lazy stand-ins when lists
 // is given; everything in full when detailed, else a summary.
 class JsonDescriber : public FieldVisitor {
@@ -29,7 +37,9 @@ public:
     bool Summary() const override { return !detailed_; }
     void Bool(const char* name, bool& value) override { out_[name] = value; }
     void Integer(const char* name, int64_t& value, int64_t, int64_t) override { out_[name] = value; }
-    void Real(const char* name, double& value) override { out_[name] = value; }
+    // A number; NaN and the infinities, which JSON has no numbers for, as
+    // text (RealAsJson).
+    void Real(const char* name, double& value) override { out_[name] = RealAsJson(value); }
     void Text(const char* name, std::string& value) override { out_[name] = value; }
     void Bytes(const char* name, std::vector<uint8_t>& value) override;
     void Integers(const char* name, std::vector<int64_t>& values, int64_t, int64_t) override { out_[name] = values; }

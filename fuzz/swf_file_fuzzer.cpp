@@ -18,7 +18,7 @@ public:
     void Header(const marblewick::Json&) override {}
     // Every long list is described, as a writer would.
     void Tag(const marblewick::Json& tag, const marblewick::LazyLists& lists) override { lists.Expand(tag); }
-    void Finish(const marblewick::Json&, const marblewick::Json&) override {}
+    void Finish(const marblewick::Json&, const marblewick::Json&, const marblewick::Json&) override {}
 };
 
 }  // namespace

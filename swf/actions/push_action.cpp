@@ -233,6 +233,16 @@ void PushValueFields(FieldVisitor& v, TPushValueInfo& info) {
                 bool flag = false;
                 Field(v, "Value", flag);
                 info.Value = flag;
+                // The byte another writer stored for the value (true as 1).
+                if (v.Present("StoredByte", false)) {
+                    uint8_t stored = 0;
+                    Field(v, "StoredByte", stored);
+                    if ((stored != 0) != flag) {
+                        throw FieldError("StoredByte", std::to_string(stored) + " does not store the Value " +
+                                                           (flag ? "true" : "false"));
+                    }
+                    info.Value = int64_t{stored};
+                }
                 break;
             }
             case pushNull:
@@ -267,6 +277,11 @@ void PushValueFields(FieldVisitor& v, TPushValueInfo& info) {
             if (info.ValueType == pushBoolean) {
                 bool flag = *i != 0;
                 Field(v, "Value", flag);
+                // This library writes true as FF; other writers store 1.
+                if (*i != 0 && *i != 0xFF) {
+                    uint8_t stored = static_cast<uint8_t>(*i);
+                    Field(v, "StoredByte", stored);
+                }
             } else {
                 v.Integer("Value", *i, INT64_MIN, INT64_MAX);
             }

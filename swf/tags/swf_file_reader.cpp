@@ -157,7 +157,12 @@ std::vector<std::string> SwfFileReader::Finish() {
     // bomb behind a small movie) is named, not inflated to its end.
     uint64_t after = 0;
     std::vector<uint8_t> scratch(64 * 1024);
-    for (size_t n; after <= kCountedAfterEnd && (n = Read(scratch.data(), scratch.size())) > 0;) after += n;
+    afterEnd_.clear();
+    for (size_t n; after <= kCountedAfterEnd && (n = Read(scratch.data(), scratch.size())) > 0;) {
+        after += n;
+        if (after <= kCountedAfterEnd) afterEnd_.insert(afterEnd_.end(), scratch.begin(), scratch.begin() + n);
+    }
+    if (after > kCountedAfterEnd) afterEnd_.clear();
     if (sawEnd_ && after > kCountedAfterEnd) {
         notes.push_back("more than " + std::to_string(kCountedAfterEnd) + " bytes follow the End tag (FileLength says " +
                         std::to_string(FileLength) + "); they are not read");
@@ -177,6 +182,7 @@ std::vector<std::string> SwfFileReader::Finish() {
             notes.push_back("the compressed data ends before its zlib stream does");
         } else {
             if (total != FileLength) {
+                lengthDisagrees_ = true;
                 notes.push_back("FileLength says " + std::to_string(FileLength) + " bytes, the data inflates to " +
                                 std::to_string(total));
             }
@@ -185,6 +191,7 @@ std::vector<std::string> SwfFileReader::Finish() {
             }
         }
     } else if (total != FileLength) {
+        lengthDisagrees_ = true;
         notes.push_back("FileLength says " + std::to_string(FileLength) + " bytes, the file has " + std::to_string(total));
     }
     return notes;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,6 +165,53 @@ TEST(Build, BodiesComeBackAsTheyWere) {
               "46 57 53 06 1A 00 00 00 00 00 0C 01 00 7F 02 03 00 00 00 09 02 03 40 00 00 00");
 }
 
+// Files other writers make, each with what build must keep to give them
+// back byte for byte.
+TEST(Build, OtherWritersFilesComeBackByteForByte) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"no End tag", "46 57 53 06 0F 00 00 00 00 00 0C 01 00 40 00"},
+        {"bytes after the End tag", "46 57 53 06 13 00 00 00 00 00 0C 01 00 40 00 00 00 AB CD"},
+        {"a FileLength that lies", "46 57 53 06 20 00 00 00 00 00 0C 01 00 40 00 00 00"},
+        // Push of NaN as x86 makes it, -Infinity, -0, a float NaN, and true
+        // stored as 1.
+        {"numbers JSON has no number for",
+         "46 57 53 06 39 00 00 00 00 00 0C 01 00 26 03 96 22 00 06 00 00 F8 FF 00 00 00 00 06 00 00 F0 FF 00 00 00 "
+         "00 06 00 00 00 80 00 00 00 00 01 00 00 C0 7F 05 01 00 40 00 00 00"},
+        // A sprite whose ShowFrame takes the long header, and whose body ends
+        // without an End tag.
+        {"sprite of other forms", "46 57 53 06 1D 00 00 00 00 00 0C 01 00 CA 09 01 00 01 00 7F 00 00 00 00 00 40 00 00 00"},
+    };
+    for (const auto& [what, hex] : cases) {
+        SCOPED_TRACE(what);
+        const std::vector<uint8_t> original = Hex(hex);
+        bool problems = false;
+        const Json report = DumpSwf(original, true, problems);
+        EXPECT_EQ(ToHex(BuildSwf(Json::parse(report.dump()))), ToHex(original)) << report.dump();
+    }
+}
+
+TEST(Build, RealsJsonCannotHoldShowAsText) {
+    const std::vector<uint8_t> movie = Hex(
+        "46 57 53 06 39 00 00 00 00 00 0C 01 00 26 03 96 22 00 06 00 00 F8 FF 00 00 00 00 06 00 00 F0 FF 00 00 00 "
+        "00 06 00 00 00 80 00 00 00 00 01 00 00 C0 7F 05 01 00 40 00 00 00");
+    bool problems = false;
+    const Json report = DumpSwf(movie, true, problems);
+    const Json& values = report["Tags"][0]["Actions"][0]["Values"];
+    EXPECT_EQ(values[0]["Value"], "NaN:FFF8000000000000");
+    EXPECT_EQ(values[1]["Value"], "-Infinity");
+    EXPECT_TRUE(std::signbit(values[2]["Value"].get<double>()));
+    EXPECT_EQ(values[3]["Value"], "NaN");
+    EXPECT_EQ(values[4]["Value"], true);
+    EXPECT_EQ(values[4]["StoredByte"], 1);
+    // Without the stored byte, true is written as this library writes it.
+    Json edited = report;
+    edited["Tags"][0]["Actions"][0]["Values"][4].erase("StoredByte");
+    edited["Tags"][0].erase("BodySize");
+    edited.erase("FileLength");
+    const std::vector<uint8_t> rebuilt = BuildSwf(edited);
+    EXPECT_EQ(rebuilt[rebuilt.size() - 6], 0xFF);  // before the end of the actions, ShowFrame and End
+}
+
 struct BadDocument {
     const char* what;
     std::string document;
@@ -228,6 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Doc(kAction + R"({"ActionName": "Push", "Values": [{"ValueType": 2},
                         {"ValueType": 4, "Value": 256}]}]}])"),
                     "Tags[0].Actions[0].Values[1].Value", "256 is out of range 0 to 255"},
+        BadDocument{"StoredByteAgainstValue",
+                    Doc(kAction + R"({"ActionName": "Push", "Values": [{"ValueType": 5, "Value": false,
+                        "StoredByte": 1}]}]}])"),
+                    "Tags[0].Actions[0].Values[0].StoredByte", "1 does not store the Value false"},
+        BadDocument{"RealAsOtherText",
+                    Doc(kAction + R"({"ActionName": "Push", "Values": [{"ValueType": 6, "Value": "nan"}]}]}])"),
+                    "Tags[0].Actions[0].Values[0].Value", "a number (or \"NaN\""},
+        BadDocument{"BytesAfterNoEnd",
+                    R"({"Signature": "FWS", "Version": 6, "FrameRate": 12, "NoEndTag": true, "AfterEnd": "AA==",
+                        "FrameSize": {"Xmin": 0, "Xmax": 20, "Ymin": 0, "Ymax": 20}, "Tags": []})",
+                    "AfterEnd", "bytes after an End tag, but NoEndTag"},
         BadDocument{"UnknownAction", Doc(kAction + R"({"ActionName": "Jmp"}]}])"), "Tags[0].Actions[0].ActionName",
                     "no action is named 'Jmp'"},
         BadDocument{"ActionNameAgainstCode", Doc(kAction + R"({"ActionCode": 7, "ActionName": "Play"}]}])"),

@@ -73,6 +73,11 @@ public:
     std::vector<std::string> Finish();
     static constexpr uint64_t kCountedAfterEnd = 1 << 20;
     bool CutShort() const { return cutShort_; }
+    // After Finish: the bytes that follow the End tag (kept while no more
+    // than kCountedAfterEnd), and whether FileLength disagrees with the
+    // length of the data as read.
+    const std::vector<uint8_t>& AfterEnd() const { return afterEnd_; }
+    bool LengthDisagrees() const { return lengthDisagrees_; }
 
     SwfHeader Header;
 
@@ -92,6 +97,8 @@ private:
     bool sawEnd_ = false;
     bool corrupt_ = false;
     bool cutShort_ = false;
+    bool lengthDisagrees_ = false;
+    std::vector<uint8_t> afterEnd_;
 };
 
 }  // namespace marblewick
