@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
+#include <optional>
 #include <span>
+#include <unordered_map>
 
 #include <marblewick/swf/actions/byte_code_action.h>
 #include <marblewick/swf/actions/offset_marker.h>
@@ -180,6 +183,11 @@ void LinkLabels(FieldVisitor& v, const char* listName, TSWFActionList& actions, 
         }
     }
     std::vector<std::pair<size_t, std::unique_ptr<TSWFAction>>> inserted;
+    // Where each record starts and ends, in bytes: worked out once, by the
+    // first check that needs them (every length is known by then), and
+    // shared by all the checks of the list.
+    using Spans = std::unordered_map<const TSWFAction*, std::pair<int64_t, int64_t>>;
+    auto spans = std::make_shared<std::optional<Spans>>();
     for (const auto& reference : labels.References) {
         const size_t at = indexOf.at(reference.Action);
         const std::string path = std::string(listName) + "[" + std::to_string(at) + "]";
@@ -202,13 +210,19 @@ void LinkLabels(FieldVisitor& v, const char* listName, TSWFActionList& actions, 
         const TSWFActionList* list = &actions;
         const size_t field = reference.Field;
         v.AfterWriting([=] {
-            // Byte positions, now that every length is known.
-            int64_t position = 0, end = 0, target = -1;
-            for (const auto& entry : *list) {
-                if (entry.get() == label) target = position;
-                position += RecordSize(*entry);
-                if (entry.get() == action) end = position;
+            if (!*spans) {
+                Spans& table = spans->emplace();
+                table.reserve(list->size());
+                int64_t position = 0;
+                for (const auto& entry : *list) {
+                    const int64_t start = position;
+                    position += RecordSize(*entry);
+                    table.emplace(entry.get(), std::pair{start, position});
+                }
             }
+            const Spans& table = **spans;
+            const int64_t end = table.at(action).second;
+            const int64_t target = table.at(label).first;
             const int64_t lands = end + const_cast<TSWFAction*>(action)->MarkerFields()[field].Target;
             if (lands != target) {
                 throw FieldError(path + "." + reference.Number,
