@@ -25,7 +25,8 @@ constexpr const char* kBuildHelp =
     "(a compressed one to the same header and inflated body), and can be edited\n"
     "in between.\n"
     "\n"
-    "The document: Signature (\"FWS\", or \"CWS\" to compress), Version, FrameSize\n"
+    "The document: Signature (\"FWS\", or \"CWS\" to compress with zlib, \"ZWS\" with\n"
+    "LZMA), Version, FrameSize\n"
     "(twips), FrameRate and Tags. Each tag names its kind by TagID or TagName and\n"
     "gives its fields by the names dump shows; a tag this library does not read is\n"
     "given as its Body (base64). End is written after the tags, unless NoEndTag\n"
@@ -294,7 +295,9 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     JsonBuilder opening(document, "", kFirstUtf8Version);
     std::string signature;
     opening.Text("Signature", signature);
-    if (signature != "FWS" && signature != "CWS") throw FieldError("Signature", "FWS or CWS expected");
+    if (signature != "FWS" && signature != "CWS" && signature != "ZWS") {
+        throw FieldError("Signature", "FWS, CWS or ZWS expected");
+    }
     uint8_t version = 0;
     Field(opening, "Version", version);
 

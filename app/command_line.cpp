@@ -48,6 +48,8 @@ bool TakeMovieOption(const std::vector<std::string>& args, size_t& i, MovieComma
         error = TakeFrameRate(args, i, options.FrameRate);
     } else if (arg == "--plain") {
         options.Plain = true;
+    } else if (arg == "--lzma") {
+        options.Lzma = true;
     } else if (TakeProtectOption(args, i, options.Protection)) {
     } else if (!arg.empty() && arg[0] == '-') {
         return false;
@@ -62,8 +64,18 @@ bool TakeMovieOption(const std::vector<std::string>& args, size_t& i, MovieComma
 std::string CheckMovieOptions(const MovieCommandOptions& options) {
     if (options.Input.empty()) return "no input file given";
     if (options.Output.empty()) return "no output file given (--output OUT.swf)";
+    if (options.Plain && options.Lzma) return "--plain and --lzma ask for two forms of the file; give one";
     return {};
 }
+
+SwfCompression ChosenCompression(const MovieCommandOptions& options) {
+    return options.Plain ? SwfCompression::None : options.Lzma ? SwfCompression::Lzma : SwfCompression::Zlib;
+}
+
+const char* const kLzmaHelp =
+    "  --lzma            compress with LZMA (\"ZWS\"), smaller than zlib's \"CWS\";\n"
+    "                    the movie becomes version 13, which Flash Player 11 and\n"
+    "                    later and Ruffle play\n";
 
 const char* const kProtectHelp =
     "  --protect         add a Protect tag: authoring tools refuse to import the\n"

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+
+#include <marblewick/swf/core/swf_stream.h>
 #include <vector>
 
 #include <marblewick/platform/errors.h>
@@ -41,6 +43,7 @@ struct MovieCommandOptions {
     std::string Input;
     std::string Output;
     bool Plain = false;
+    bool Lzma = false;    // --lzma: an LZMA-compressed ("ZWS") movie, version 13 or later
     float FrameRate = 0;  // 0: not given
     ProtectOptions Protection;
 };
@@ -49,8 +52,13 @@ struct MovieCommandOptions {
 // of those; sets error for a bad one. False for an argument it does not know.
 bool TakeMovieOption(const std::vector<std::string>& args, size_t& i, MovieCommandOptions& options,
                      std::string& error);
-// The error for a missing input or output, or an empty string.
+// The error for a missing input or output, or --plain with --lzma; else an
+// empty string.
 std::string CheckMovieOptions(const MovieCommandOptions& options);
+// The compression the options ask for: zlib unless --plain or --lzma.
+SwfCompression ChosenCompression(const MovieCommandOptions& options);
+// The help line of --lzma.
+extern const char* const kLzmaHelp;
 
 // The line a command prints for a library error: "marblewick COMMAND: ",
 // then the input's name unless the error is of input/output (whose message

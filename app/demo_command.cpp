@@ -14,7 +14,7 @@ namespace {
 std::string Help() {
     const UnicodeDemoOptions defaults;
     return "usage: marblewick demo [--input FILE] [--output FILE] [--font-file FILE] [--face NAME]\n"
-           "                       [--protect] [--password-file FILE]\n"
+           "                       [--lzma] [--protect] [--password-file FILE]\n"
            "\n"
            "Reads a UTF-16 little-endian text file behind a byte-order mark and writes a\n"
            "compressed version-6 movie (500 x 250 pixels, 12 frames per second) that shows\n"
@@ -27,7 +27,7 @@ std::string Help() {
            "  --font-file FILE  a font file made available while the demo runs, when it\n"
            "                    exists (default: " + defaults.FontFile + ")\n"
            "  --face NAME       the face of the glyphs (default: " + defaults.Face + ")\n" +
-           kProtectHelp + "  --help            show this help\n";
+           kLzmaHelp + kProtectHelp + "  --help            show this help\n";
 }
 
 }  // namespace
@@ -42,7 +42,8 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return 0;
         }
         const bool ok = TakeDemoOption(args, i, options) || TakeProtectOption(args, i, protect) ||
-                        (arg == "--output" && TakeValue(args, i, options.OutputPath));
+                        (arg == "--output" && TakeValue(args, i, options.OutputPath)) ||
+                        (arg == "--lzma" && (options.Lzma = true));
         if (!ok) {
             err << "marblewick demo: unexpected argument " << arg << "\n\n" << Help();
             return 1;

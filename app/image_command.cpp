@@ -13,7 +13,7 @@ namespace marblewick {
 namespace {
 
 constexpr const char* kImageHelp =
-    "usage: marblewick image INPUT.(png|jpg) --output OUT.swf [--background RRGGBB] [--plain]\n"
+    "usage: marblewick image INPUT.(png|jpg) --output OUT.swf [--background RRGGBB] [--plain|--lzma]\n"
     "                        [--jpeg QUALITY] [--frame-rate N] [--protect] [--password-file FILE]\n"
     "\n"
     "Writes a one-frame movie (compressed) the size of the picture, one picture\n"
@@ -45,7 +45,7 @@ constexpr const char* kImageHelpEnd =
     "or JPEG, cut short or corrupt, a side above 65535 pixels, more pixels or\n"
     "scans than stated above, bad arguments).\n";
 
-std::string ImageHelp() { return std::string(kImageHelp) + kProtectHelp + kImageHelpEnd; }
+std::string ImageHelp() { return std::string(kImageHelp) + kLzmaHelp + kProtectHelp + kImageHelpEnd; }
 
 struct ImageOptions : MovieCommandOptions {
     uint32_t Background = 0xFFFFFF;
@@ -132,7 +132,7 @@ int RunImage(const std::vector<std::string>& args, std::ostream& out, std::ostre
         shape->Rectangle(0, 0, width, height);
         movie.PlaceObject(shape, 1);
         movie.ShowFrame();
-        movie.SetCompressed(!options.Plain);
+        movie.SetCompression(ChosenCompression(options));
         movie.Protect = options.Protection.Protect;
         movie.Password = ProtectPassword(options.Protection);
         movie.BuildBody();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kScriptHelp =
     "usage: marblewick script INPUT.as --output OUT.swf [--swf-version N]\n"
-    "                         [--frame-rate N] [--plain]\n"
+    "                         [--frame-rate N] [--plain|--lzma]\n"
     "\n"
     "Compiles an ActionScript source (UTF-8) into the frame script of a one-frame\n"
     "movie of 550 x 400 pixels at 12 frames per second, compressed unless --plain.\n"
@@ -24,6 +24,8 @@ constexpr const char* kScriptHelp =
     "                    are matched without regard to case, as players do\n"
     "  --frame-rate N    frames per second (default 12)\n"
     "  --plain           write the movie uncompressed\n"
+    "  --lzma            compress with LZMA (\"ZWS\"): the file's version becomes 13,\n"
+    "                    the script is compiled for --swf-version\n"
     "\n"
     "The language: the statements and operators of ActionScript 1 and 2 (var with\n"
     "type annotations, if, while, do, for, for ... in, switch, break, continue,\n"
@@ -59,7 +61,7 @@ int RunScript(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string input, output;
     int version = 8;
     float rate = 12;
-    bool plain = false;
+    bool plain = false, lzma = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -85,6 +87,8 @@ int RunScript(const std::vector<std::string>& args, std::ostream& out, std::ostr
             }
         } else if (a == "--plain") {
             plain = true;
+        } else if (a == "--lzma") {
+            lzma = true;
         } else if (input.empty() && !a.empty() && a[0] != '-') {
             input = a;
         } else {
@@ -96,6 +100,10 @@ int RunScript(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << kScriptHelp;
         return 1;
     }
+    if (plain && lzma) {
+        err << "marblewick script: --plain and --lzma ask for two forms of the file; give one\n";
+        return 1;
+    }
     std::string source;
     try {
         const std::vector<uint8_t> bytes = ReadWholeFile(input);
@@ -104,7 +112,7 @@ int RunScript(const std::vector<std::string>& args, std::ostream& out, std::ostr
         movie.SetVersion(static_cast<uint8_t>(version));
         movie.AddActionScript(source, input);
         movie.ShowFrame();
-        movie.SetCompressed(!plain);
+        movie.SetCompression(plain ? SwfCompression::None : lzma ? SwfCompression::Lzma : SwfCompression::Zlib);
         movie.BuildBody();
         movie.SaveToFile(output);
         out << "wrote " << output << ": version " << int(movie.Version) << "\n";

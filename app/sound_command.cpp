@@ -12,7 +12,7 @@ namespace marblewick {
 namespace {
 
 constexpr const char* kSoundHelp =
-    "usage: marblewick sound INPUT --output OUT.swf [--event] [--frame-rate N] [--loop] [--plain]\n"
+    "usage: marblewick sound INPUT --output OUT.swf [--event] [--frame-rate N] [--loop] [--plain|--lzma]\n"
     "                        [--protect] [--password-file FILE]\n"
     "\n"
     "Writes a movie (550 x 400 pixels, compressed) that plays INPUT, an MP3 (.mp3)\n"
@@ -38,7 +38,7 @@ constexpr const char* kSoundHelpEnd =
     "Exit codes: 0 written; 1 nothing written (unreadable input, a file that is not\n"
     "WAVE or MP3, a sound SWF cannot carry, bad arguments).\n";
 
-std::string SoundHelp() { return std::string(kSoundHelp) + kProtectHelp + kSoundHelpEnd; }
+std::string SoundHelp() { return std::string(kSoundHelp) + kLzmaHelp + kProtectHelp + kSoundHelpEnd; }
 
 struct SoundOptions : MovieCommandOptions {
     bool Event = false;
@@ -86,7 +86,7 @@ int RunSound(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     try {
         TFlashMovie movie(0, 0, 11000, 8000, options.FrameRate);
-        movie.SetCompressed(!options.Plain);
+        movie.SetCompression(ChosenCompression(options));
         movie.Protect = options.Protection.Protect;
         movie.Password = ProtectPassword(options.Protection);
         const TFlashSound* sound = nullptr;

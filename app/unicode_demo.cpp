@@ -58,7 +58,7 @@ UnicodeDemoResult BuildUnicodeDemo(const UnicodeDemoOptions& options) {
 
     TFlashMovie movie(0, 0, 10000, 5000, 12.0f);
     movie.SetPixelUnits(true);
-    movie.SetCompressed(true);
+    movie.SetCompression(options.Lzma ? SwfCompression::Lzma : SwfCompression::Zlib);
     movie.Protect = options.Protect;
     movie.Password = options.Password;
     TFlashFont* font = movie.AddFont();

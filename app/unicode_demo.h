@@ -16,6 +16,7 @@ struct UnicodeDemoOptions {
     std::string FontFile = "Arialuni.ttf";
     std::string Face = "Arial Unicode MS";
     std::function<void(int percent)> OnProgress;
+    bool Lzma = false;  // LZMA ("ZWS", version 13) instead of zlib
     bool Protect = false;
     std::string Password;  // only its hash reaches the movie
 };

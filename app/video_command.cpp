@@ -12,7 +12,7 @@ namespace marblewick {
 namespace {
 
 constexpr const char* kVideoHelp =
-    "usage: marblewick video INPUT.flv --output OUT.swf [--loop] [--no-sound] [--frame-rate N] [--plain]\n"
+    "usage: marblewick video INPUT.flv --output OUT.swf [--loop] [--no-sound] [--frame-rate N] [--plain|--lzma]\n"
     "                        [--protect] [--password-file FILE]\n"
     "\n"
     "Writes a movie (compressed) the size of the video that shows INPUT.flv, one\n"
@@ -36,7 +36,7 @@ constexpr const char* kVideoHelpEnd =
     "Exit codes: 0 written; 1 nothing written (unreadable or malformed FLV, video\n"
     "or sound SWF cannot carry, bad arguments).\n";
 
-std::string VideoHelp() { return std::string(kVideoHelp) + kProtectHelp + kVideoHelpEnd; }
+std::string VideoHelp() { return std::string(kVideoHelp) + kLzmaHelp + kProtectHelp + kVideoHelpEnd; }
 
 struct VideoOptions : MovieCommandOptions {
     bool Loop = false;
@@ -90,7 +90,7 @@ int RunVideo(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (rate == 0) rate = source.FrameRate > 0 ? static_cast<float>(source.FrameRate) : 12.0f;
         movie.SetFrameRate(rate);
         movie.FrameSize = TRect{0, 0, int32_t{source.Width} * 20, int32_t{source.Height} * 20};
-        movie.SetCompressed(!options.Plain);
+        movie.SetCompression(ChosenCompression(options));
         movie.Protect = options.Protection.Protect;
         movie.Password = ProtectPassword(options.Protection);
         const bool withSound = !options.NoSound && source.AudioFormat != 0xFF;

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  zlib1g-dev libdeflate-dev libfreetype-dev libfontconfig-dev nettle-dev libpng-dev libturbojpeg0-dev
+  zlib1g-dev libdeflate-dev liblzma-dev xz-utils libfreetype-dev libfontconfig-dev nettle-dev libpng-dev libturbojpeg0-dev
   nlohmann-json3-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   lame sox id3v2 mediainfo ffmpeg openssl doxygen libjpeg-turbo-progs

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <marblewick/platform/errors.h>
+#include <marblewick/swf/core/lzma_streams.h>
 #include <marblewick/swf/core/zlib_streams.h>
 
 namespace marblewick {
@@ -62,7 +63,11 @@ void WriteSwfFile(ByteStream& out, SwfHeader& header, MemoryStream& body) {
     const size_t end = static_cast<size_t>(body.Position());
     body.Insert(0, rest.View());
     try {
-        DeflateWhole(body.View(), out);
+        if (header.Lzma()) {
+            LzmaCompressWhole(body.View(), out);
+        } else {
+            DeflateWhole(body.View(), out);
+        }
     } catch (...) {
         body.Erase(0, rest.Size());
         body.Seek(end);
@@ -79,8 +84,8 @@ SwfHeader ReadSwfOpening(std::span<const uint8_t> opening) {
         }
         return true;
     };
-    if (!startsWith("CWS") && !startsWith("FWS")) {
-        throw FormatError("not an SWF file: the signature is neither FWS nor CWS");
+    if (!startsWith("CWS") && !startsWith("FWS") && !startsWith("ZWS")) {
+        throw FormatError("not an SWF file: the signature is none of FWS, CWS and ZWS");
     }
     if (opening.size() < kSwfOpeningSize) {
         throw FormatError("file too short for an SWF header: " + std::to_string(opening.size()) + " bytes");

@@ -2,6 +2,8 @@
 
 #include <marblewick/platform/file_stream.h>
 
+#include <algorithm>
+
 namespace marblewick {
 
 TBasedSWFStream::TBasedSWFStream() { SetPixelUnits(false); }
@@ -12,12 +14,23 @@ TBasedSWFStream::TBasedSWFStream(int32_t left, int32_t top, int32_t right, int32
     SetFrameRate(frameRate);
 }
 
-void TBasedSWFStream::SetCompressed(bool value) {
-    Compressed = value;
-    if (value && Version < 6) Version = 6;
+uint8_t CompressionVersion(SwfCompression compression) {
+    switch (compression) {
+        case SwfCompression::Zlib:
+            return 6;
+        case SwfCompression::Lzma:
+            return 13;
+        default:
+            return 1;
+    }
 }
 
-void TBasedSWFStream::SetVersion(uint8_t value) { Version = (Compressed && value < 6) ? 6 : value; }
+void TBasedSWFStream::SetCompression(SwfCompression value) {
+    Compression = value;
+    Version = std::max(Version, CompressionVersion(value));
+}
+
+void TBasedSWFStream::SetVersion(uint8_t value) { Version = std::max(value, CompressionVersion(Compression)); }
 
 void TBasedSWFStream::SetPixelUnits(bool value) {
     PixelUnits = value;
@@ -42,8 +55,11 @@ uint32_t TBasedSWFStream::HeaderSize() const {
 void TBasedSWFStream::SaveToStream(ByteStream& output) {
     // A body never built would leave the file without its End tag.
     if (Body.Size() == 0) BuildBody();
-    if (Compressed && Version < 6) Version = 6;
-    Signature = Compressed ? std::array<char, 3>{'C', 'W', 'S'} : std::array<char, 3>{'F', 'W', 'S'};
+    Version = std::max(Version, CompressionVersion(Compression));
+    Signature = {Compression == SwfCompression::Zlib   ? 'C'
+                 : Compression == SwfCompression::Lzma ? 'Z'
+                                                       : 'F',
+                 'W', 'S'};
     SwfHeader header = Header();
     WriteSwfFile(output, header, Body);
     FileLength = header.FileLength;

@@ -193,7 +193,7 @@ TFlashTextList& TFlashMovie::Texts() {
 
 uint8_t TFlashMovie::SettleVersion() {
     if (!Password.empty()) Protect = true;
-    uint8_t version = std::max<uint8_t>(Version, Compressed ? 6 : 1);
+    uint8_t version = std::max(Version, CompressionVersion(Compression));
     if (HasStreamSound && streamSound_) {
         // The head's own need counts too: uncompressed stream sound is
         // format 3, which a version-1 sound does not say.

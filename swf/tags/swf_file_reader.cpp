@@ -6,6 +6,7 @@
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/core/swf_header.h>
+#include <marblewick/swf/core/lzma_streams.h>
 #include <marblewick/swf/core/zlib_streams.h>
 
 namespace marblewick {
@@ -44,7 +45,11 @@ SwfFileReader::SwfFileReader(ByteStream& file) : file_(file), body_(&file) {
     }
     Header = ReadSwfOpening(std::span<const uint8_t>(opening, got));
     position_ = kSwfOpeningSize;
-    if (Header.Compressed()) {
+    if (Header.Lzma()) {
+        const uint64_t held = file_.Size() > kSwfOpeningSize ? file_.Size() - kSwfOpeningSize : 0;
+        inflate_ = std::make_unique<LzmaDecodeStream>(file_, Header.FileLength > 8 ? Header.FileLength - 8 : 0, held);
+        body_ = inflate_.get();
+    } else if (Header.Compressed()) {
         inflate_ = std::make_unique<InflateStream>(file_, Header.FileLength > 8 ? Header.FileLength - 8 : 0);
         body_ = inflate_.get();
     }
@@ -179,7 +184,8 @@ std::vector<std::string> SwfFileReader::Finish() {
                             " says; the rest is not read");
         } else if (!inflate_->Complete()) {
             cutShort_ = true;
-            notes.push_back("the compressed data ends before its zlib stream does");
+            notes.push_back(Header.Lzma() ? "the compressed data ends before FileLength's worth is decoded"
+                                          : "the compressed data ends before its zlib stream does");
         } else {
             if (total != FileLength) {
                 lengthDisagrees_ = true;

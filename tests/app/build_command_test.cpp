@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadDocument{"NotAnObject", "[]", "(document)", "an object expected"},
         BadDocument{"NoSignature", R"({"Version": 6})", "Signature", "missing"},
-        BadDocument{"BadSignature", R"({"Signature": "ZWS"})", "Signature", "FWS or CWS expected"},
+        BadDocument{"BadSignature", R"({"Signature": "GWS"})", "Signature", "FWS, CWS or ZWS expected"},
         BadDocument{"VersionAsText", R"({"Signature": "FWS", "Version": "6"})", "Version",
                     "a whole number expected, not text"},
         BadDocument{"VersionWithAPoint", R"({"Signature": "FWS", "Version": 8.0})", "Version",

@@ -66,11 +66,16 @@ TEST(SWFContainer, VersionRules) {
 
     FixedBodyStream eight;
     eight.SetVersion(8);
-    eight.Compressed = true;  // set directly: saving still keeps 6 or above
+    eight.Compression = SwfCompression::Zlib;  // set directly: saving still keeps 6 or above
     EXPECT_EQ(Saved(eight)[3], 8);
     FixedBodyStream five;
-    five.Compressed = true;
+    five.Compression = SwfCompression::Zlib;
     EXPECT_EQ(Saved(five)[3], 6);
+    FixedBodyStream lzma;
+    lzma.SetCompression(SwfCompression::Lzma);
+    EXPECT_EQ(lzma.Version, 13);
+    lzma.SetVersion(9);
+    EXPECT_EQ(lzma.Version, 13);
 }
 
 TEST(SWFContainer, CompressedFileInflatesToThePlainFile) {

@@ -4,7 +4,8 @@
 // - the Ruffle player (logLevel "info") traces exactly what the program
 //   prints under Node with a trace that writes values as Flash does (numbers
 //   to 15 significant digits), or, for a program with "// expect:" lines,
-//   exactly those lines; and it logs no error or warning.
+//   exactly those lines; and it logs no error or warning;
+// - the same program in an LZMA-compressed movie traces the same.
 //
 // A program starts with "// versions: 6 7 8" (the versions to compile for).
 //
@@ -83,6 +84,18 @@ for (const file of readdirSync(programDir).filter((f) => f.endsWith(".as")).sort
       fail(`${basename(movie)}: avm1-parser stops at byte ${parser.getBytePos()} of ${bytes.length}`);
     }
     movies.push({ name: basename(movie), path: movie, expected, count });
+  }
+  // The same program in an LZMA-compressed movie ("ZWS", version 13) traces
+  // the same lines.
+  const lzma = join(workDir, `${basename(file, ".as")}-lzma.swf`);
+  try {
+    execFileSync(marblewick, ["script", join(programDir, file), "--output", lzma, "--swf-version",
+                              String(versions[versions.length - 1]), "--lzma"], { stdio: ["ignore", "ignore", "pipe"] });
+    const head = readFileSync(lzma).subarray(0, 4);
+    if (head.toString("latin1", 0, 3) !== "ZWS" || head[3] !== 13) fail(`${basename(lzma)}: not a version-13 ZWS file`);
+    movies.push({ name: basename(lzma), path: lzma, expected, count: "(LZMA)" });
+  } catch (error) {
+    fail(`${file} with --lzma: ${String(error.stderr || error).trim()}`);
   }
 }
 

@@ -1,8 +1,8 @@
 // The container of an SWF file: the header, and the one writer and the one
 // reader of it. The header opens with the signature ("FWS" plain, "CWS"
-// compressed), the version and the length of the whole file as if
-// uncompressed; the frame rectangle, rate and count follow, compressed with
-// the records in a "CWS" file.
+// zlib-compressed, "ZWS" LZMA-compressed), the version and the length of the
+// whole file as if uncompressed; the frame rectangle, rate and count follow,
+// compressed with the records in a compressed file.
 #pragma once
 
 #include <array>
@@ -26,7 +26,9 @@ struct SwfHeader {
     uint16_t FrameRate = 0;  // 8.8 fixed point
     uint16_t FrameCount = 0;
 
-    bool Compressed() const { return Signature[0] == 'C'; }
+    // "CWS" or "ZWS".
+    bool Compressed() const { return Signature[0] == 'C' || Signature[0] == 'Z'; }
+    bool Lzma() const { return Signature[0] == 'Z'; }
 };
 
 // The opening block: signature, version and file length.
@@ -37,8 +39,8 @@ constexpr size_t kSwfOpeningSize = 8;
 uint32_t SwfHeaderRestSize(const SwfHeader& header);
 
 // Writes a whole file: the header, with FileLength set from the body, then
-// the body (every record, End included), deflated with the rest of the
-// header for "CWS". The signature and version are written as given. The
+// the body (every record, End included), compressed with the rest of the
+// header for "CWS" (zlib) and "ZWS" (LZMA). The signature and version are written as given. The
 // body is left as it was. Throws ValueError for a file longer than a file
 // length can state or a FrameSizeBits too narrow for the rectangle.
 void WriteSwfFile(ByteStream& out, SwfHeader& header, MemoryStream& body);

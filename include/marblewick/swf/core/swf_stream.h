@@ -1,6 +1,7 @@
 // TBasedSWFStream: an SWF file minus its tags. It owns the body stream that a
 // derived class fills in BuildBody, holds the header fields, and writes the
-// file plain ("FWS") or zlib-compressed ("CWS") through WriteSwfFile.
+// file plain ("FWS"), zlib-compressed ("CWS") or LZMA-compressed ("ZWS")
+// through WriteSwfFile.
 #pragma once
 
 #include <array>
@@ -12,6 +13,11 @@
 #include <marblewick/swf/core/swf_header.h>
 
 namespace marblewick {
+
+// How a movie's file is compressed, and the version each form needs of the
+// players: zlib from 6, LZMA from 13.
+enum class SwfCompression : uint8_t { None, Zlib, Lzma };
+uint8_t CompressionVersion(SwfCompression compression);
 
 class TBasedSWFStream {
 public:
@@ -33,14 +39,18 @@ public:
     SwfHeader Header() const;
     uint32_t HeaderSize() const;
 
-    void SetCompressed(bool value);
+    // Sets the compression and raises the version to what it needs.
+    void SetCompression(SwfCompression value);
+    // zlib or none.
+    void SetCompressed(bool value) { SetCompression(value ? SwfCompression::Zlib : SwfCompression::None); }
+    // The version, never below what the compression needs.
     void SetVersion(uint8_t value);
     void SetPixelUnits(bool value);
     void SetFrameRate(float rate) { FrameRate = FloatToFixed8(rate); }
     float GetFrameRate() const { return Fixed8ToFloat(FrameRate); }
 
     MemoryStream Body;
-    bool Compressed = false;
+    SwfCompression Compression = SwfCompression::None;
     uint8_t PixelMultiplier = 1;
     bool PixelUnits = false;
     std::array<char, 3> Signature{'F', 'W', 'S'};

@@ -61,10 +61,22 @@ struct InflateResult {
     size_t trailingInput = 0;       // input bytes left after the end of the stream
 };
 
+// A read-only stream of what compressed data decodes to, with what a reader
+// of the container asks of it once the records are read.
+class DecodedStream : public ByteStream {
+public:
+    // The compressed data ended properly.
+    virtual bool Complete() const = 0;
+    // After the limit was reached: whether the data holds more output.
+    virtual bool HoldsMoreThanLimit() = 0;
+    // Input bytes after the end of the compressed data (once Complete()).
+    virtual uint64_t TrailingInput() const = 0;
+};
+
 // A read-only stream of what one zlib stream inflates to, read from another
 // stream as it is asked for: memory stays at two fixed buffers whatever the
 // size of the data. Reading stops at `limit` bytes of output.
-class InflateStream : public ByteStream {
+class InflateStream : public DecodedStream {
 public:
     InflateStream(ByteStream& input, uint64_t limit);
     ~InflateStream() override;
@@ -80,12 +92,10 @@ public:
     uint64_t Size() const override { return limit_; }
 
     // The zlib stream has ended properly.
-    bool Complete() const { return complete_; }
-    // After the limit was reached: whether the stream holds more output.
+    bool Complete() const override { return complete_; }
     // Inflates at most one more byte to tell.
-    bool HoldsMoreThanLimit();
-    // Input bytes after the end of the zlib stream (once Complete()).
-    uint64_t TrailingInput() const;
+    bool HoldsMoreThanLimit() override;
+    uint64_t TrailingInput() const override;
 
 private:
     size_t Produce(uint8_t* out, size_t room);

@@ -42,10 +42,10 @@ private:
     bool sawEnd_ = false;
 };
 
-class InflateStream;
+class DecodedStream;
 
-// Reads a file record by record from a stream, inflating a "CWS" file as it
-// goes: never more than FileLength, and never a record beyond the data that
+// Reads a file record by record from a stream, inflating a "CWS" file (or
+// decoding a "ZWS" file) as it goes: never more than FileLength, and never a record beyond the data that
 // is really there.
 class SwfFileReader {
 public:
@@ -85,7 +85,7 @@ private:
     size_t Read(uint8_t* buffer, size_t count);
 
     ByteStream& file_;  // not owned
-    std::unique_ptr<InflateStream> inflate_;
+    std::unique_ptr<DecodedStream> inflate_;  // zlib or LZMA
     ByteStream* body_;  // file_ or inflate_: not owned
     std::vector<uint8_t> buffer_;
     // Bytes read ahead of the records, so that short reads (record headers,
