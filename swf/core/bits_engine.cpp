@@ -117,7 +117,8 @@ int RectFieldBits(const TRect& value) {
 }
 
 void TBitsEngine::WriteRect(const TSWFRectRec& rect) {
-    const int n = Width(SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax)), 5, "RECT");
+    const int n = Width(std::max<int>(SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax)), rect.Bits),
+                        5, "RECT");
     WriteBits(n, 5);
     WriteBits(rect.Xmin, n);
     WriteBits(rect.Xmax, n);
@@ -131,19 +132,24 @@ void TBitsEngine::WriteRect(const TRect& rect) { WriteRect(RectToSWFRect(rect, f
 void TBitsEngine::WriteMatrix(const TSWFMatrixRec& matrix) {
     WriteBit(matrix.HasScale);
     if (matrix.HasScale) {
-        const int n = Width(SignedBitCount(MaxAbs(matrix.ScaleX, matrix.ScaleY)), 5, "MATRIX scale");
+        const int n = Width(std::max<int>(SignedBitCount(MaxAbs(matrix.ScaleX, matrix.ScaleY)), matrix.ScaleBits), 5,
+                            "MATRIX scale");
         WriteBits(n, 5);
         WriteBits(matrix.ScaleX, n);
         WriteBits(matrix.ScaleY, n);
     }
     WriteBit(matrix.HasRotate);
     if (matrix.HasRotate) {
-        const int n = Width(SignedBitCount(MaxAbs(matrix.RotateSkew0, matrix.RotateSkew1)), 5, "MATRIX rotation");
+        const int n = Width(
+            std::max<int>(SignedBitCount(MaxAbs(matrix.RotateSkew0, matrix.RotateSkew1)), matrix.RotateBits), 5,
+            "MATRIX rotation");
         WriteBits(n, 5);
         WriteBits(matrix.RotateSkew0, n);
         WriteBits(matrix.RotateSkew1, n);
     }
-    const int n = Width(SignedBitCount(MaxAbs(matrix.TranslateX, matrix.TranslateY)), 5, "MATRIX translation");
+    const int n = Width(
+        std::max<int>(SignedBitCount(MaxAbs(matrix.TranslateX, matrix.TranslateY)), matrix.TranslateBits), 5,
+        "MATRIX translation");
     WriteBits(n, 5);
     if (n > 0) {
         WriteBits(matrix.TranslateX, n);
@@ -158,7 +164,7 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& t) {
     const int g = t.HasMult
                       ? SignedBitCount(MaxAbs(t.RedMult, t.GreenMult, t.BlueMult, t.AlphaMult * alpha))
                       : 0;
-    const int n = Width(std::max(f, g), 4, "CXFORM");
+    const int n = Width(std::max<int>({f, g, t.Bits}), 4, "CXFORM");
     WriteBit(t.HasAdd);
     WriteBit(t.HasMult);
     if (t.HasAdd || t.HasMult) {
@@ -266,23 +272,43 @@ TRect TBitsEngine::ReadRect() {
     return rect;
 }
 
+TSWFRectRec TBitsEngine::ReadRectRec() {
+    const int n = static_cast<int>(ReadBits(5));
+    TSWFRectRec rect;
+    rect.Xmin = ReadSignedBits(n);
+    rect.Xmax = ReadSignedBits(n);
+    rect.Ymin = ReadSignedBits(n);
+    rect.Ymax = ReadSignedBits(n);
+    FlushBits(false);
+    if (n != SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax))) rect.Bits = static_cast<uint8_t>(n);
+    return rect;
+}
+
 TSWFMatrixRec TBitsEngine::ReadMatrix() {
     TSWFMatrixRec matrix{};
+    // A width above what the values need is kept, so they are written back
+    // as stored.
+    const auto wider = [](int n, int32_t a, int32_t b) {
+        return static_cast<uint8_t>(n != SignedBitCount(MaxAbs(a, b)) ? n : 0);
+    };
     matrix.HasScale = ReadBits(1) == 1;
     if (matrix.HasScale) {
         const int n = static_cast<int>(ReadBits(5));
         matrix.ScaleX = ReadSignedBits(n);
         matrix.ScaleY = ReadSignedBits(n);
+        matrix.ScaleBits = wider(n, matrix.ScaleX, matrix.ScaleY);
     }
     matrix.HasRotate = ReadBits(1) == 1;
     if (matrix.HasRotate) {
         const int n = static_cast<int>(ReadBits(5));
         matrix.RotateSkew0 = ReadSignedBits(n);
         matrix.RotateSkew1 = ReadSignedBits(n);
+        matrix.RotateBits = wider(n, matrix.RotateSkew0, matrix.RotateSkew1);
     }
     const int n = static_cast<int>(ReadBits(5));
     matrix.TranslateX = ReadSignedBits(n);
     matrix.TranslateY = ReadSignedBits(n);
+    matrix.TranslateBits = wider(n, matrix.TranslateX, matrix.TranslateY);
     FlushBits(false);
     return matrix;
 }
@@ -307,6 +333,10 @@ TSWFColorTransformRec TBitsEngine::ReadColorTransform(bool hasAlpha) {
             t.BlueAdd = term();
             if (hasAlpha) t.AlphaAdd = term();
         }
+        const int alpha = hasAlpha ? 1 : 0;
+        const int f = t.HasAdd ? SignedBitCount(MaxAbs(t.RedAdd, t.GreenAdd, t.BlueAdd, t.AlphaAdd * alpha)) : 0;
+        const int g = t.HasMult ? SignedBitCount(MaxAbs(t.RedMult, t.GreenMult, t.BlueMult, t.AlphaMult * alpha)) : 0;
+        if (n != std::max(f, g)) t.Bits = static_cast<uint8_t>(n);
     }
     FlushBits(false);
     return t;

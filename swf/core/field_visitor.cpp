@@ -66,6 +66,7 @@ void VisitRect(FieldVisitor& v, TSWFRect& rect) {
     Field(v, "Xmax", rect.Xmax);
     Field(v, "Ymin", rect.Ymin);
     Field(v, "Ymax", rect.Ymax);
+    NonZeroField(v, "FieldBits", rect.Bits);
 }
 
 void VisitRGB(FieldVisitor& v, TSWFRGB& color) {
@@ -88,6 +89,10 @@ void VisitMatrix(FieldVisitor& v, TSWFMatrix& m) {
     if (m.HasRotate) Field(v, "RotateSkew0", m.RotateSkew0), Field(v, "RotateSkew1", m.RotateSkew1);
     Field(v, "TranslateX", m.TranslateX);
     Field(v, "TranslateY", m.TranslateY);
+    // Widths stored wider than the values need.
+    NonZeroField(v, "ScaleBits", m.ScaleBits);
+    NonZeroField(v, "RotateBits", m.RotateBits);
+    NonZeroField(v, "TranslateBits", m.TranslateBits);
 }
 
 void VisitColorTransform(FieldVisitor& c, TSWFColorTransform& t) {
@@ -102,6 +107,7 @@ void VisitColorTransform(FieldVisitor& c, TSWFColorTransform& t) {
         Field(c, "RedAdd", t.RedAdd), Field(c, "GreenAdd", t.GreenAdd), Field(c, "BlueAdd", t.BlueAdd);
         if (t.HasAlpha) Field(c, "AlphaAdd", t.AlphaAdd);
     }
+    NonZeroField(c, "FieldBits", t.Bits);
 }
 
 }  // namespace marblewick

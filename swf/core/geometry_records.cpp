@@ -20,6 +20,7 @@ void TSWFRect::OrderY() {
 }
 
 void TSWFRect::FromRec(const TSWFRectRec& rec) {
+    Bits = rec.Bits;
     Xmin = rec.Xmin;
     Xmax = rec.Xmax;
     Ymin = rec.Ymin;
@@ -125,11 +126,13 @@ TSWFColorTransformRec TSWFColorTransform::ToRec() const {
         rec.BlueMult = static_cast<int16_t>(BlueMult);
         if (HasAlpha) rec.AlphaMult = static_cast<int16_t>(AlphaMult);
     }
+    rec.Bits = Bits;
     return rec;
 }
 
 void TSWFColorTransform::FromRec(const TSWFColorTransformRec& rec) {
     HasAlpha = rec.HasAlpha;
+    Bits = rec.Bits;
     if (rec.HasAdd) {
         SetRedAdd(rec.RedAdd);
         SetGreenAdd(rec.GreenAdd);
@@ -151,8 +154,12 @@ void TSWFColorTransform::FromRec(const TSWFColorTransformRec& rec) {
 // --- TSWFMatrix --------------------------------------------------------------
 
 TSWFMatrixRec TSWFMatrix::ToRec() const {
-    return MakeMatrixRec(HasScale, HasRotate, ScaleX, ScaleY, RotateSkew1, RotateSkew0, TranslateX,
-                         TranslateY);
+    TSWFMatrixRec rec =
+        MakeMatrixRec(HasScale, HasRotate, ScaleX, ScaleY, RotateSkew1, RotateSkew0, TranslateX, TranslateY);
+    rec.ScaleBits = ScaleBits;
+    rec.RotateBits = RotateBits;
+    rec.TranslateBits = TranslateBits;
+    return rec;
 }
 
 void TSWFMatrix::FromRec(const TSWFMatrixRec& rec) {
@@ -164,6 +171,9 @@ void TSWFMatrix::FromRec(const TSWFMatrixRec& rec) {
     RotateSkew0 = rec.RotateSkew0;
     TranslateX = rec.TranslateX;
     TranslateY = rec.TranslateY;
+    ScaleBits = rec.ScaleBits;
+    RotateBits = rec.RotateBits;
+    TranslateBits = rec.TranslateBits;
 }
 
 void TSWFMatrix::TranslateBefore(int32_t dx, int32_t dy) {

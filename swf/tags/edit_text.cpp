@@ -32,7 +32,7 @@ void TSWFDefineEditText::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineEditText::WriteBody(TBitsEngine& engine) {
     engine.WriteWord(CharacterID);
-    engine.WriteRect(Bounds.ToTRect());
+    engine.WriteRect(Bounds.ToRec());
     for (bool flag : {HasText, WordWrap, Multiline, Password, ReadOnly, HasTextColor, HasMaxLength, HasFont, false,
                       AutoSize, HasLayout, NoSelect, Border, false, HTML, UseOutlines}) {
         engine.WriteBit(flag);
@@ -60,7 +60,7 @@ void TSWFDefineEditText::WriteBody(TBitsEngine& engine) {
 
 void TSWFDefineEditText::ReadBody(TBitsEngine& engine) {
     CharacterID = engine.ReadWord();
-    Bounds.FromTRect(engine.ReadRect());
+    Bounds.FromRec(engine.ReadRectRec());
     const uint8_t first = engine.ReadByte();
     HasText = first & 0x80, WordWrap = first & 0x40, Multiline = first & 0x20, Password = first & 0x10;
     ReadOnly = first & 0x08, HasTextColor = first & 0x04, HasMaxLength = first & 0x02, HasFont = first & 0x01;

@@ -258,7 +258,7 @@ void TSWFDefineFont2::WriteBody(TBitsEngine& engine) {
         engine.WriteWord(FontDescent);
         engine.WriteWord(static_cast<uint16_t>(FontLeading));
         for (int16_t advance : FontAdvanceTable) engine.WriteWord(static_cast<uint16_t>(advance));
-        for (const TSWFRect& bounds : FontBoundsTable) engine.WriteRect(bounds.ToTRect());
+        for (const TSWFRect& bounds : FontBoundsTable) engine.WriteRect(bounds.ToRec());
         engine.WriteWord(static_cast<uint16_t>(KerningTable.size()));
         for (const TSWFKerningRecord& pair : KerningTable) {
             WriteCode(engine, pair.Code1, FontFlagsWideCodes);
@@ -339,7 +339,7 @@ void TSWFDefineFont2::ReadBody(TBitsEngine& engine) {
         FontDescent = engine.ReadWord();
         FontLeading = static_cast<int16_t>(engine.ReadWord());
         for (size_t i = 0; i < glyphs; ++i) FontAdvanceTable.push_back(static_cast<int16_t>(engine.ReadWord()));
-        for (size_t i = 0; i < glyphs; ++i) FontBoundsTable.emplace_back().FromTRect(engine.ReadRect());
+        for (size_t i = 0; i < glyphs; ++i) FontBoundsTable.emplace_back().FromRec(engine.ReadRectRec());
         KerningCount = engine.ReadWord();
         for (size_t i = 0; i < KerningCount; ++i) {
             TSWFKerningRecord pair;

@@ -278,11 +278,11 @@ void TSWFDefineMorphShape::ReadBody(TBitsEngine& engine) {
     ByteStream& stream = engine.Stream;
     const bool second = TagID == tagDefineMorphShape2;
     CharacterID = engine.ReadWord();
-    StartBounds.FromTRect(engine.ReadRect());
-    EndBounds.FromTRect(engine.ReadRect());
+    StartBounds.FromRec(engine.ReadRectRec());
+    EndBounds.FromRec(engine.ReadRectRec());
     if (second) {
-        StartEdgeBounds.FromTRect(engine.ReadRect());
-        EndEdgeBounds.FromTRect(engine.ReadRect());
+        StartEdgeBounds.FromRec(engine.ReadRectRec());
+        EndEdgeBounds.FromRec(engine.ReadRectRec());
         const uint8_t flags = engine.ReadByte();
         UsesNonScalingStrokes = flags & 0x02;
         UsesScalingStrokes = flags & 0x01;

@@ -11,12 +11,12 @@ void TSWFDefineScalingGrid::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineScalingGrid::ReadBody(TBitsEngine& engine) {
     CharacterId = engine.ReadWord();
-    Splitter.FromTRect(engine.ReadRect());
+    Splitter.FromRec(engine.ReadRectRec());
 }
 
 void TSWFDefineScalingGrid::WriteBody(TBitsEngine& engine) {
     engine.WriteWord(CharacterId);
-    engine.WriteRect(Splitter.ToTRect());
+    engine.WriteRect(Splitter.ToRec());
 }
 
 void TSWFDefineScalingGrid::Fields(FieldVisitor& v) {

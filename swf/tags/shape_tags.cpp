@@ -43,7 +43,7 @@ uint8_t TSWFDefineShape::RequiredVersion() const {
 
 void TSWFDefineShape::ReadBody(TBitsEngine& engine) {
     ShapeId = engine.ReadWord();
-    ShapeBounds.FromTRect(engine.ReadRect());
+    ShapeBounds.FromRec(engine.ReadRectRec());
     ReadAfterBounds(engine);
     ReadStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
     const uint8_t widths = engine.ReadByte();
@@ -84,7 +84,7 @@ void TSWFDefineShape4::Assign(const TBasedSWFObject& source) {
 }
 
 void TSWFDefineShape4::ReadAfterBounds(TBitsEngine& engine) {
-    EdgeBounds.FromTRect(engine.ReadRect());
+    EdgeBounds.FromRec(engine.ReadRectRec());
     const uint8_t flags = engine.ReadByte();
     UsesFillWindingRule = flags & 0x04;
     UsesNonScalingStrokes = flags & 0x02;

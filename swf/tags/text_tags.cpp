@@ -92,7 +92,7 @@ void TSWFDefineText::WriteBody(TBitsEngine& engine) {
         if (bits > 32) throw ValueError(std::string(name) + " " + std::to_string(bits) + ": a field holds at most 32 bits");
     }
     engine.WriteWord(CharacterID);
-    engine.WriteRect(TextBounds.ToTRect());
+    engine.WriteRect(TextBounds.ToRec());
     engine.WriteMatrix(TextMatrix.ToRec());
     engine.WriteByte(GlyphBits);
     engine.WriteByte(AdvanceBits);
@@ -120,7 +120,7 @@ void TSWFDefineText::ReadBody(TBitsEngine& engine) {
     ByteStream& stream = engine.Stream;
     const uint64_t bodyStart = stream.Position();
     CharacterID = engine.ReadWord();
-    TextBounds.FromTRect(engine.ReadRect());
+    TextBounds.FromRec(engine.ReadRectRec());
     TextMatrix.FromRec(engine.ReadMatrix());
     GlyphBits = engine.ReadByte();
     AdvanceBits = engine.ReadByte();

@@ -177,6 +177,11 @@ TEST(Build, OtherWritersFilesComeBackByteForByte) {
         {"numbers JSON has no number for",
          "46 57 53 06 39 00 00 00 00 00 0C 01 00 26 03 96 22 00 06 00 00 F8 FF 00 00 00 00 06 00 00 F0 FF 00 00 00 "
          "00 06 00 00 00 80 00 00 00 00 01 00 00 C0 7F 05 01 00 40 00 00 00"},
+        // Fields stored wider than their values need: a shape's bounds in
+        // 16 bits, a placement's translation in 16 and its colour transform
+        // in 15.
+        {"wide fields", "46 57 53 06 37 00 00 00 00 00 0C 01 00 8F 00 01 00 80 00 00 00 A0 00 00 00 A0 00 00 00 00 93 06 "
+                        "0E 01 00 01 00 20 00 28 00 00 BC 00 08 00 10 00 20 00 40 40 00 00 00"},
         // A sprite whose ShowFrame takes the long header, and whose body ends
         // without an End tag.
         {"sprite of other forms", "46 57 53 06 1D 00 00 00 00 00 0C 01 00 CA 09 01 00 01 00 7F 00 00 00 00 00 40 00 00 00"},

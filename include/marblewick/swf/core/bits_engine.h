@@ -16,6 +16,9 @@ struct TSWFRectRec {
     int32_t Xmax = 0;
     int32_t Ymin = 0;
     int32_t Ymax = 0;
+    // The width its fields are stored in when wider than they need; 0: the
+    // narrowest, as writers store them.
+    uint8_t Bits = 0;
     bool operator==(const TSWFRectRec&) const = default;
 };
 
@@ -47,6 +50,11 @@ struct TSWFMatrixRec {
     int32_t RotateSkew0 = 0;
     int32_t TranslateX = 0;
     int32_t TranslateY = 0;
+    // The widths of its parts when stored wider than they need; 0: the
+    // narrowest.
+    uint8_t ScaleBits = 0;
+    uint8_t RotateBits = 0;
+    uint8_t TranslateBits = 0;
     bool operator==(const TSWFMatrixRec&) const = default;
 };
 
@@ -62,6 +70,7 @@ struct TSWFColorTransformRec {
     bool HasAdd = false;
     bool HasMult = false;
     bool HasAlpha = false;
+    uint8_t Bits = 0;  // the fields' width when stored wider than they need; 0: the narrowest
     bool operator==(const TSWFColorTransformRec&) const = default;
 };
 
@@ -107,6 +116,8 @@ public:
     uint32_t ReadBits(int count);
     int32_t ReadSignedBits(int count);
     TRect ReadRect();
+    // The rectangle with the width of its fields, where wider than needed.
+    TSWFRectRec ReadRectRec();
     TSWFMatrixRec ReadMatrix();
     TSWFColorTransformRec ReadColorTransform(bool hasAlpha);
     TSWFRGBRec ReadRGB();

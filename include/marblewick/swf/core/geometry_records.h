@@ -13,7 +13,7 @@ class TSWFRect {
 public:
     void FromRec(const TSWFRectRec& rec);
     void FromTRect(const TRect& rect);
-    TSWFRectRec ToRec() const { return {Xmin, Xmax, Ymin, Ymax}; }
+    TSWFRectRec ToRec() const { return {Xmin, Xmax, Ymin, Ymax, Bits}; }
     TRect ToTRect() const { return {Xmin, Ymin, Xmax, Ymax}; }
     void SetXmin(int32_t value);
     void SetXmax(int32_t value);
@@ -21,6 +21,7 @@ public:
     void SetYmax(int32_t value);
     void Assign(const TSWFRect& source) { FromRec(source.ToRec()); }
 
+    uint8_t Bits = 0;  // as TSWFRectRec::Bits
     int32_t Xmax = 0;
     int32_t Xmin = 0;
     int32_t Ymax = 0;
@@ -83,6 +84,7 @@ public:
     int32_t BlueMult = 0;
     int32_t GreenMult = 0;
     int32_t RedMult = 0;
+    uint8_t Bits = 0;  // as TSWFColorTransformRec::Bits
 };
 
 class TSWFMatrix {
@@ -102,6 +104,10 @@ public:
     int32_t RotateSkew0 = 0;
     int32_t TranslateX = 0;
     int32_t TranslateY = 0;
+    // As TSWFMatrixRec's: widths stored wider than needed; 0 otherwise.
+    uint8_t ScaleBits = 0;
+    uint8_t RotateBits = 0;
+    uint8_t TranslateBits = 0;
 };
 
 }  // namespace marblewick
