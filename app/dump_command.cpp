@@ -176,6 +176,13 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
         }
         DescribeTagFields(*tag, entry, options);
         context.Follow(*tag, record.Offset);
+        // Bytes after a record's end, which players never read: kept, so the
+        // file comes back, and pointed out.
+        if (entry.contains("TrailingBytesSize")) {
+            context.Warn("warning: " + TagCodeName(record.Header.TagID) + " at offset " +
+                         std::to_string(record.Offset) + " holds " + entry["TrailingBytesSize"].dump() +
+                         " bytes after its end, which players do not read; they are kept as they are");
+        }
         if (consumed < record.Body.size()) entry["UnreadBytes"] = record.Body.size() - consumed;
         if (rawToo) raw();
     } catch (const FormatError& error) {

@@ -209,14 +209,18 @@ uint32_t RecordSize(const TSWFAction& action) {
     return action.ActionCode < 0x80 ? 1 : action.BodyLength + 3u;
 }
 
-void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget) {
+bool ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget) {
     ByteStream& stream = engine.Stream;
     const uint64_t start = stream.Position();
     const size_t first = list.size();
+    bool ended = false;
     do {
         const uint64_t at = stream.Position() - start;
         const uint8_t code = engine.ReadByte();
-        if (code == 0) break;
+        if (code == 0) {
+            ended = true;
+            break;
+        }
         const bool pseudo = code == actionByteCode || code == actionOffsetMarker;
         std::unique_ptr<TSWFAction> action = pseudo ? nullptr : CreateActionByCode(code);
         if (code >= 0x80) {
@@ -260,6 +264,7 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget) 
         if (action) list.push_back(std::move(action));
     } while (stream.Position() < start + budget);
     PlaceLabels(list, first);
+    return ended;
 }
 
 void CopyActionList(const TSWFActionList& source, TSWFActionList& target) {

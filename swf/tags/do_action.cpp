@@ -19,7 +19,10 @@ TSWFDoAction::TSWFDoAction(TSWFActionList& actions) : TSWFObject(tagDoAction), a
 
 void TSWFDoAction::Assign(const TBasedSWFObject& source) {
     TSWFObject::Assign(source);
-    CopyActionList(dynamic_cast<const TSWFDoAction&>(source).Actions(), Actions());
+    const auto& other = dynamic_cast<const TSWFDoAction&>(source);
+    CopyActionList(other.Actions(), Actions());
+    NoEndAction = other.NoEndAction;
+    TrailingBytes = other.TrailingBytes;
 }
 
 uint8_t TSWFDoAction::RequiredVersion() const {
@@ -29,9 +32,17 @@ uint8_t TSWFDoAction::RequiredVersion() const {
 }
 
 void TSWFDoAction::ReadBody(TBitsEngine& engine) {
-    if (BodySize == 0) return;  // an empty list, without even its end byte
+    TrailingBytes.clear();
+    NoEndAction = BodySize == 0;  // an empty list, without even its end byte
+    if (BodySize == 0) return;
     if (ParseActions) {
-        ReadActionList(engine, Actions(), BodySize);
+        const uint64_t start = engine.Stream.Position();
+        NoEndAction = !ReadActionList(engine, Actions(), BodySize);
+        const uint64_t used = engine.Stream.Position() - start;
+        if (used < BodySize) {
+            TrailingBytes.resize(BodySize - used);
+            engine.Stream.ReadExact(TrailingBytes.data(), TrailingBytes.size());
+        }
         return;
     }
     std::vector<uint8_t> bytes(BodySize - 1);
@@ -45,10 +56,34 @@ void TSWFDoAction::ReadBody(TBitsEngine& engine) {
 
 void TSWFDoAction::WriteBody(TBitsEngine& engine) {
     WriteActionList(engine, Actions());
-    engine.WriteByte(0);
+    if (!NoEndAction) engine.WriteByte(0);
+    engine.WriteBytes(TrailingBytes.data(), static_cast<int64_t>(TrailingBytes.size()));
 }
 
-void TSWFDoAction::Fields(FieldVisitor& v) { VisitActionsOrSource(v, "Actions", Actions()); }
+namespace {
+
+void EndOfActionsFields(FieldVisitor& v, bool& noEndAction, std::vector<uint8_t>& trailing) {
+    if (v.Present("NoEndAction", noEndAction)) {
+        Field(v, "NoEndAction", noEndAction);
+    } else if (v.Building()) {
+        noEndAction = false;
+    }
+    if (v.Present("TrailingBytes", !trailing.empty())) {
+        v.Bytes("TrailingBytes", trailing);
+    } else if (v.Building()) {
+        trailing.clear();
+    }
+    if (v.Building() && noEndAction && !trailing.empty()) {
+        throw FieldError("TrailingBytes", "bytes after the end byte, but NoEndAction says there is none");
+    }
+}
+
+}  // namespace
+
+void TSWFDoAction::Fields(FieldVisitor& v) {
+    VisitActionsOrSource(v, "Actions", Actions());
+    EndOfActionsFields(v, NoEndAction, TrailingBytes);
+}
 
 void TSWFDoInitAction::Assign(const TBasedSWFObject& source) {
     TSWFDoAction::Assign(source);

@@ -19,7 +19,8 @@ void TSWFDefineEditText::Assign(const TBasedSWFObject& source) {
     ReadOnly = other.ReadOnly, HasTextColor = other.HasTextColor, HasMaxLength = other.HasMaxLength;
     HasFont = other.HasFont, AutoSize = other.AutoSize, HasLayout = other.HasLayout, NoSelect = other.NoSelect;
     Border = other.Border, HTML = other.HTML, UseOutlines = other.UseOutlines;
-    if (other.HasFont) FontID = other.FontID, FontHeight = other.FontHeight;
+    HasFontClass = other.HasFontClass, FontClass = other.FontClass, WasStatic = other.WasStatic;
+    if (other.HasFont || other.HasFontClass) FontID = other.FontID, FontHeight = other.FontHeight;
     if (other.HasTextColor && other.textColor_) GetTextColor().Assign(*other.textColor_);
     if (other.HasMaxLength) MaxLength = other.MaxLength;
     if (other.HasLayout) {
@@ -33,14 +34,13 @@ void TSWFDefineEditText::Assign(const TBasedSWFObject& source) {
 void TSWFDefineEditText::WriteBody(TBitsEngine& engine) {
     engine.WriteWord(CharacterID);
     engine.WriteRect(Bounds.ToRec());
-    for (bool flag : {HasText, WordWrap, Multiline, Password, ReadOnly, HasTextColor, HasMaxLength, HasFont, false,
-                      AutoSize, HasLayout, NoSelect, Border, false, HTML, UseOutlines}) {
+    for (bool flag : {HasText, WordWrap, Multiline, Password, ReadOnly, HasTextColor, HasMaxLength, HasFont,
+                      HasFontClass, AutoSize, HasLayout, NoSelect, Border, WasStatic, HTML, UseOutlines}) {
         engine.WriteBit(flag);
     }
-    if (HasFont) {
-        engine.WriteWord(FontID);
-        engine.WriteWord(FontHeight);
-    }
+    if (HasFont) engine.WriteWord(FontID);
+    if (HasFontClass) engine.WriteString(FontClass, "DefineEditText FontClass");
+    if (HasFont || HasFontClass) engine.WriteWord(FontHeight);
     if (HasTextColor) engine.WriteRGBA(GetTextColor().ToRGBA());
     if (HasMaxLength) engine.WriteWord(MaxLength);
     if (HasLayout) {
@@ -65,12 +65,11 @@ void TSWFDefineEditText::ReadBody(TBitsEngine& engine) {
     HasText = first & 0x80, WordWrap = first & 0x40, Multiline = first & 0x20, Password = first & 0x10;
     ReadOnly = first & 0x08, HasTextColor = first & 0x04, HasMaxLength = first & 0x02, HasFont = first & 0x01;
     const uint8_t second = engine.ReadByte();
-    AutoSize = second & 0x40, HasLayout = second & 0x20, NoSelect = second & 0x10, Border = second & 0x08;
-    HTML = second & 0x02, UseOutlines = second & 0x01;
-    if (HasFont) {
-        FontID = engine.ReadWord();
-        FontHeight = engine.ReadWord();
-    }
+    HasFontClass = second & 0x80, AutoSize = second & 0x40, HasLayout = second & 0x20, NoSelect = second & 0x10;
+    Border = second & 0x08, WasStatic = second & 0x04, HTML = second & 0x02, UseOutlines = second & 0x01;
+    if (HasFont) FontID = engine.ReadWord();
+    if (HasFontClass) FontClass = engine.ReadString();
+    if (HasFont || HasFontClass) FontHeight = engine.ReadWord();
     if (HasTextColor) GetTextColor().SetRGBA(engine.ReadRGBA());
     if (HasMaxLength) MaxLength = engine.ReadWord();
     if (HasLayout) {
@@ -95,7 +94,18 @@ void TSWFDefineEditText::Fields(FieldVisitor& v) {
              {"UseOutlines", &UseOutlines}}) {
         Field(v, name, *flag);
     }
-    if (HasFont) Field(v, "FontID", FontID), Field(v, "FontHeight", FontHeight);
+    // Flags most fields leave clear: shown when set.
+    for (auto [name, flag] : std::initializer_list<std::pair<const char*, bool*>>{
+             {"HasFontClass", &HasFontClass}, {"WasStatic", &WasStatic}}) {
+        if (v.Present(name, *flag)) {
+            Field(v, name, *flag);
+        } else if (v.Building()) {
+            *flag = false;
+        }
+    }
+    if (HasFont) Field(v, "FontID", FontID);
+    if (HasFontClass) StoredText(v, "FontClass", FontClass);
+    if (HasFont || HasFontClass) Field(v, "FontHeight", FontHeight);
     if (HasTextColor) v.Object("TextColor", [this](FieldVisitor& c) { VisitRGBA(c, GetTextColor()); });
     if (HasMaxLength) Field(v, "MaxLength", MaxLength);
     if (HasLayout) {

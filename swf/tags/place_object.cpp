@@ -55,6 +55,8 @@ void TSWFClipActionRecord::Assign(const TSWFClipActionRecord& source) {
     SetKeyCode(source.KeyCode);
     EventFlags = source.EventFlags;
     CopyActionList(source.Actions, Actions);
+    EndAction = source.EndAction;
+    TrailingBytes = source.TrailingBytes;
 }
 
 TSWFClipActionRecord& TSWFClipActions::AddRecord(TSWFClipEvents flags, uint8_t keyCode) {
@@ -70,6 +72,7 @@ TSWFClipActionRecord& TSWFClipActions::AddRecord(TSWFClipEvents flags, uint8_t k
 
 void TSWFClipActions::Assign(const TSWFClipActions& source) {
     AllEventFlags = source.AllEventFlags;
+    EndFlagSize = source.EndFlagSize;
     for (const auto& record : source.ClipActionRecords) {
         AddRecord(record->EventFlags, record->KeyCode).Assign(*record);
     }
@@ -218,16 +221,15 @@ void TSWFPlaceObject2::WriteClipActionsPart(TBitsEngine& engine) {
         engine.WriteDWord(0);
         if (record->EventFlags & ClipEventKeyPress) engine.WriteByte(record->KeyCode);
         WriteActionList(engine, record->Actions);
+        if (record->EndAction) engine.WriteByte(0);
+        engine.WriteBytes(record->TrailingBytes.data(), static_cast<int64_t>(record->TrailingBytes.size()));
         const uint64_t end = stream.Position();
         stream.Seek(sizeAt);
         engine.WriteDWord(static_cast<uint32_t>(end - sizeAt - 4));
         stream.Seek(end);
     }
-    if (version >= 6) {
-        engine.WriteDWord(0);
-    } else {
-        engine.WriteWord(0);
-    }
+    const uint8_t end = actions.EndFlagSize.value_or(version >= 6 ? 4 : 2);
+    for (uint8_t i = 0; i < end; ++i) engine.WriteByte(0);
 }
 
 void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
@@ -235,6 +237,7 @@ void TSWFPlaceObject2::WriteBody(TBitsEngine& engine) {
     engine.WriteWord(Depth);
     WriteMiddle(engine);
     WriteClipActionsPart(engine);
+    engine.WriteBytes(TrailingBytes.data(), static_cast<int64_t>(TrailingBytes.size()));
 }
 
 void TSWFPlaceObject2::ReadMiddle(TBitsEngine& engine) {
@@ -256,7 +259,19 @@ void TSWFPlaceObject2::ReadClipActionsPart(TBitsEngine& engine) {
     actions.AllEventFlags = ReadClipEventFlags(engine, engine.SWFVersion);
     // Every record takes at least its flags and size, so the loop ends
     // with the body.
+    const uint8_t endSize = engine.SWFVersion >= 6 ? 4 : 2;
     for (;;) {
+        // The records may end with the body, or with a short marker in a
+        // later file, as some writers leave them.
+        if (stream.Remaining() == 0) {
+            actions.EndFlagSize = 0;
+            break;
+        }
+        if (endSize == 4 && stream.Remaining() == 2) {
+            if (engine.ReadWord() != 0) throw FormatError("clip action records end in a partial event flags field");
+            actions.EndFlagSize = 2;
+            break;
+        }
         const TSWFClipEvents events = ReadClipEventFlags(engine, engine.SWFVersion);
         if (events == 0) break;
         auto record = std::make_unique<TSWFClipActionRecord>();
@@ -278,7 +293,11 @@ void TSWFPlaceObject2::ReadClipActionsPart(TBitsEngine& engine) {
             if (!bytes.empty()) {
                 ReadView view(bytes);
                 TBitsEngine actionEngine(view, engine.SWFVersion);
-                ReadActionList(actionEngine, record->Actions, size);
+                record->EndAction = ReadActionList(actionEngine, record->Actions, size);
+                record->TrailingBytes.resize(static_cast<size_t>(view.Remaining()));
+                if (!record->TrailingBytes.empty()) {
+                    view.ReadExact(record->TrailingBytes.data(), record->TrailingBytes.size());
+                }
             }
         } else {
             auto raw = std::make_unique<TSWFActionByteCode>();
@@ -296,7 +315,23 @@ void TSWFPlaceObject2::ReadBody(TBitsEngine& engine) {
     Depth = engine.ReadWord();
     ReadMiddle(engine);
     ReadClipActionsPart(engine);
-    if (stream.Position() - start < BodySize) stream.Seek(start + BodySize);
+    ReadTrailingBytes(engine, start);
+}
+
+void TSWFPlaceObject2::ReadTrailingBytes(TBitsEngine& engine, uint64_t start) {
+    TrailingBytes.clear();
+    const uint64_t used = engine.Stream.Position() - start;
+    if (used >= BodySize) return;
+    TrailingBytes.resize(BodySize - used);
+    engine.Stream.ReadExact(TrailingBytes.data(), TrailingBytes.size());
+}
+
+void TSWFPlaceObject2::TrailingFields(FieldVisitor& v) {
+    if (v.Present("TrailingBytes", !TrailingBytes.empty())) {
+        v.Bytes("TrailingBytes", TrailingBytes);
+    } else if (v.Building()) {
+        TrailingBytes.clear();
+    }
 }
 
 void TSWFPlaceObject2::Assign(const TBasedSWFObject& source) {
@@ -319,6 +354,7 @@ void TSWFPlaceObject2::Assign(const TBasedSWFObject& source) {
         PlaceFlagHasColorTransform = false;
     }
     if (other.PlaceFlagHasClipActions && other.clipActions_) GetClipActions().Assign(*other.clipActions_);
+    TrailingBytes = other.TrailingBytes;
 }
 
 namespace {
@@ -363,7 +399,27 @@ void TSWFClipActions::Fields(FieldVisitor& v) {
             ClipEventFields(r, "EventFlags", record.EventFlags);
             if (record.EventFlags & ClipEventKeyPress) Field(r, "KeyCode", record.KeyCode);
             VisitActionsOrSource(r, "Actions", record.Actions);
+            if (r.Present("EndAction", record.EndAction)) {
+                Field(r, "EndAction", record.EndAction);
+            } else if (r.Building()) {
+                record.EndAction = false;
+            }
+            if (r.Present("TrailingBytes", !record.TrailingBytes.empty())) {
+                r.Bytes("TrailingBytes", record.TrailingBytes);
+            } else if (r.Building()) {
+                record.TrailingBytes.clear();
+            }
         });
+    if (v.Present("EndFlagSize", EndFlagSize.has_value())) {
+        uint8_t size = EndFlagSize.value_or(0);
+        Field(v, "EndFlagSize", size);
+        if (v.Building()) {
+            if (size != 0 && size != 2 && size != 4) throw FieldError("EndFlagSize", "0, 2 or 4 expected");
+            EndFlagSize = size;
+        }
+    } else if (v.Building()) {
+        EndFlagSize.reset();
+    }
 }
 
 void TSWFPlaceObject2::MiddleFields(FieldVisitor& v) {
@@ -385,6 +441,7 @@ void TSWFPlaceObject2::Fields(FieldVisitor& v) {
     if (v.Has("ClipActions", PlaceFlagHasClipActions)) {
         v.Object("ClipActions", [this](FieldVisitor& c) { GetClipActions().Fields(c); });
     }
+    TrailingFields(v);
 }
 
 // --- PlaceObject3 -------------------------------------------------------------------
@@ -442,6 +499,7 @@ void TSWFPlaceObject3::WriteBody(TBitsEngine& engine) {
     if (PlaceFlagHasVisible) engine.WriteByte(Visible);
     if (PlaceFlagOpaqueBackground) engine.WriteRGBA(BackgroundColor);
     WriteClipActionsPart(engine);
+    engine.WriteBytes(TrailingBytes.data(), static_cast<int64_t>(TrailingBytes.size()));
 }
 
 void TSWFPlaceObject3::ReadBody(TBitsEngine& engine) {
@@ -467,7 +525,7 @@ void TSWFPlaceObject3::ReadBody(TBitsEngine& engine) {
     if (PlaceFlagHasVisible) Visible = engine.ReadByte();
     if (PlaceFlagOpaqueBackground) BackgroundColor = engine.ReadRGBA();
     ReadClipActionsPart(engine);
-    if (stream.Position() - start < BodySize) stream.Seek(start + BodySize);
+    ReadTrailingBytes(engine, start);
 }
 
 void TSWFPlaceObject3::Fields(FieldVisitor& v) {
@@ -500,6 +558,7 @@ void TSWFPlaceObject3::Fields(FieldVisitor& v) {
     if (v.Has("ClipActions", PlaceFlagHasClipActions)) {
         v.Object("ClipActions", [this](FieldVisitor& c) { GetClipActions().Fields(c); });
     }
+    TrailingFields(v);
 }
 
 }  // namespace marblewick

@@ -186,6 +186,8 @@ void TSWFSoundStreamHead::Assign(const TBasedSWFObject& source) {
     StreamSoundSize = other.StreamSoundSize;
     StreamSoundType = other.StreamSoundType;
     HasLatencySeek = other.HasLatencySeek;
+    Reserved = other.Reserved;
+    TrailingBytes = other.TrailingBytes;
 }
 
 uint8_t TSWFSoundStreamHead::RequiredVersion() const { return StreamSoundCompression == soundMP3 ? 4 : 1; }
@@ -198,7 +200,9 @@ uint8_t TSWFSoundStreamHead2::RequiredVersion() const {
 
 void TSWFSoundStreamHead::ReadBody(TBitsEngine& engine) {
     const uint8_t b = engine.ReadByte();
-    // The four high bits are reserved; they are not part of the rate.
+    // The four high bits are reserved; they are not part of the rate, and
+    // are kept as stored.
+    Reserved = b >> 4;
     PlaybackSoundRate = (b >> 2) & 3;
     PlaybackSoundSize = (b & 2) != 0;
     PlaybackSoundType = (b & 1) != 0;
@@ -210,13 +214,16 @@ void TSWFSoundStreamHead::ReadBody(TBitsEngine& engine) {
     StreamSoundSampleCount = engine.ReadWord();
     HasLatencySeek = StreamSoundCompression == soundMP3 && BodySize > 4;
     if (HasLatencySeek) LatencySeek = static_cast<int16_t>(engine.ReadWord());
+    TrailingBytes = ReadRemainingBody(engine);
 }
 
 void TSWFSoundStreamHead::WriteBody(TBitsEngine& engine) {
-    engine.WriteByte(SoundFormatByte(0, PlaybackSoundRate, PlaybackSoundSize, PlaybackSoundType));
+    engine.WriteByte(static_cast<uint8_t>((Reserved & 15) << 4 |
+                                          SoundFormatByte(0, PlaybackSoundRate, PlaybackSoundSize, PlaybackSoundType)));
     engine.WriteByte(SoundFormatByte(StreamSoundCompression, StreamSoundRate, StreamSoundSize, StreamSoundType));
     engine.WriteWord(StreamSoundSampleCount);
     if (StreamSoundCompression == soundMP3 && HasLatencySeek) engine.WriteWord(static_cast<uint16_t>(LatencySeek));
+    engine.WriteBytes(TrailingBytes.data(), static_cast<int64_t>(TrailingBytes.size()));
 }
 
 // --- SoundStreamBlock ----------------------------------------------------------------
@@ -298,6 +305,13 @@ void TSWFSoundStreamHead::Fields(FieldVisitor& v) {
     FormatFields(v, "StreamSound", StreamSoundCompression, StreamSoundRate, StreamSoundSize, StreamSoundType);
     Field(v, "StreamSoundSampleCount", StreamSoundSampleCount);
     if (StreamSoundCompression == soundMP3 && v.Has("LatencySeek", HasLatencySeek)) Field(v, "LatencySeek", LatencySeek);
+    NonZeroField(v, "Reserved", Reserved);
+    if (v.Building() && Reserved > 15) throw FieldError("Reserved", "four bits, at most 15");
+    if (v.Present("TrailingBytes", !TrailingBytes.empty())) {
+        v.Bytes("TrailingBytes", TrailingBytes);
+    } else if (v.Building()) {
+        TrailingBytes.clear();
+    }
 }
 
 void TSWFSoundStreamBlock::Fields(FieldVisitor& v) {

@@ -195,6 +195,38 @@ TEST(Build, OtherWritersFilesComeBackByteForByte) {
     }
 }
 
+// Records other writers store in forms this library does not write: each
+// is described by fields alone (no Body), which build turns back into the
+// same bytes.
+TEST(Build, OtherWritersRecordsComeBackFromTheirFields) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Play, the end byte, then two bytes no player reads.
+        {"bytes after a script's end", "46 57 53 06 17 00 00 00 00 00 0C 01 00 04 03 06 00 AB CD 40 00 00 00"},
+        {"a script without its end byte", "46 57 53 06 15 00 00 00 00 00 0C 01 00 02 03 06 07 40 00 00 00"},
+        // A load handler whose actions end with the end byte; the records
+        // end with the body, or with a two-byte marker in a version-6 file.
+        {"clip actions without an end marker",
+         "46 57 53 06 28 00 00 00 00 00 0C 01 00 95 06 82 01 00 01 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 06 00 "
+         "40 00 00 00"},
+        {"clip actions with a short end marker",
+         "46 57 53 06 2A 00 00 00 00 00 0C 01 00 97 06 82 01 00 01 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 06 00 "
+         "00 00 40 00 00 00"},
+        {"bytes after a placement", "46 57 53 06 19 00 00 00 00 00 0C 01 00 86 06 02 01 00 01 00 EE 40 00 00 00"},
+        {"an edit text that was static", "46 57 53 06 19 00 00 00 00 00 0C 01 00 46 09 01 00 00 00 04 00 40 00 00 00"},
+        // The playback byte's reserved high bits set (A).
+        {"a stream head's reserved bits", "46 57 53 06 19 00 00 00 00 00 0C 01 00 46 0B AF 2F 80 04 00 00 40 00 00 00"},
+    };
+    for (const auto& [what, hex] : cases) {
+        SCOPED_TRACE(what);
+        const std::vector<uint8_t> original = Hex(hex);
+        bool problems = true;
+        const Json report = DumpSwf(original, true, problems);
+        EXPECT_FALSE(problems);
+        EXPECT_FALSE(report["Tags"][0].contains("Body")) << report["Tags"][0].dump();
+        EXPECT_EQ(ToHex(BuildSwf(Json::parse(report.dump()))), ToHex(original)) << report.dump();
+    }
+}
+
 TEST(Build, RealsJsonCannotHoldShowAsText) {
     const std::vector<uint8_t> movie = Hex(
         "46 57 53 06 39 00 00 00 00 00 0C 01 00 26 03 96 22 00 06 00 00 F8 FF 00 00 00 00 06 00 00 F0 FF 00 00 00 "

@@ -123,7 +123,8 @@ uint32_t RecordSize(const TSWFAction& action);
 // code of 0x80 or above that no class has is kept whole as raw bytes. Data
 // that ends early or a body that breaks its length throws FormatError. Then
 // the label pass puts label markers where the new branches and blocks end.
-void ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget);
+// Returns whether the list ended with its end byte.
+bool ReadActionList(TBitsEngine& engine, TSWFActionList& list, uint32_t budget);
 
 // Appends a copy of every action of source to target; the copies of branch
 // and block actions refer to the copies of their markers.

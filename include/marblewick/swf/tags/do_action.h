@@ -33,6 +33,10 @@ public:
     bool OwnsActions() const { return owned_ != nullptr; }
 
     bool ParseActions = false;
+    // A body that ends without the end byte is written back so; bytes after
+    // the end byte are kept (players ignore both).
+    bool NoEndAction = false;
+    std::vector<uint8_t> TrailingBytes;
 
 protected:
     explicit TSWFDoAction(uint16_t tagID);

@@ -17,7 +17,7 @@ class TSWFDefineEditText : public TSWFObject {
 public:
     TSWFDefineEditText() : TSWFObject(tagDefineEditText) {}
     void Assign(const TBasedSWFObject& source) override;
-    uint8_t RequiredVersion() const override { return AutoSize ? 6 : 4; }
+    uint8_t RequiredVersion() const override { return HasFontClass ? 9 : AutoSize ? 6 : 4; }
     void ReadBody(TBitsEngine& engine) override;
     void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
@@ -33,6 +33,9 @@ public:
     uint16_t FontHeight = 0;
     uint16_t FontID = 0;
     bool HasFont = false;
+    // A font named by its ActionScript 3 class (version 9), in FontClass.
+    bool HasFontClass = false;
+    std::string FontClass;
     bool HasLayout = false;
     bool HasMaxLength = false;
     bool HasText = false;
@@ -52,6 +55,8 @@ public:
     std::string VariableName;
     std::u16string WideInitialText;  // written instead of InitialText when not empty, as InitialText is
     bool WordWrap = false;
+    // Set by authoring tools on a field that was static text; players ignore it.
+    bool WasStatic = false;
 
 private:
     std::unique_ptr<TSWFRGBA> textColor_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     TSWFActionList Actions;
     TSWFClipEvents EventFlags = 0;
     uint8_t KeyCode = 0;
+    // The end byte after the actions, which this library does not write
+    // but other writers do; and bytes after it, as stored.
+    bool EndAction = false;
+    std::vector<uint8_t> TrailingBytes;
 };
 
 class TSWFClipActions {
@@ -64,6 +69,10 @@ public:
 
     std::vector<std::unique_ptr<TSWFClipActionRecord>> ClipActionRecords;
     TSWFClipEvents AllEventFlags = 0;
+    // The bytes of the end marker as stored, where not the version's (4
+    // from version 6, else 2): 0 when the records end with the body, 2 for
+    // the short form in a later file. Players take both.
+    std::optional<uint8_t> EndFlagSize;
 };
 
 // PlaceObject, the first form: a character, its depth and matrix, and a
@@ -124,6 +133,8 @@ public:
     bool PlaceFlagHasRatio = false;
     bool PlaceFlagMove = false;
     uint16_t Ratio = 0;
+    // Bytes after the last field, kept as stored.
+    std::vector<uint8_t> TrailingBytes;
 
 protected:
     explicit TSWFPlaceObject2(uint16_t tagID) : TSWFObject(tagID) {}
@@ -136,6 +147,8 @@ protected:
     void WriteClipActionsPart(TBitsEngine& engine);
     void ReadClipActionsPart(TBitsEngine& engine);
     void MiddleFields(FieldVisitor& v);
+    void ReadTrailingBytes(TBitsEngine& engine, uint64_t start);
+    void TrailingFields(FieldVisitor& v);
 
 private:
     std::unique_ptr<TSWFMatrix> matrix_;

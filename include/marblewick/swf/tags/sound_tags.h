@@ -123,6 +123,10 @@ public:
     // MP3 only: the body carries LatencySeek. Heads read without it are
     // written back without it.
     bool HasLatencySeek = true;
+    // The playback byte's four high bits, which players ignore.
+    uint8_t Reserved = 0;
+    // Bytes after the fields, kept as stored.
+    std::vector<uint8_t> TrailingBytes;
 
 protected:
     explicit TSWFSoundStreamHead(uint16_t tagID) : TSWFObject(tagID) {}
