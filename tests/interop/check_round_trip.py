@@ -2,12 +2,14 @@
 """dump --json, then build, on every SWF file found under the paths given.
 
 A movie this library wrote must come back byte for byte: the same header and
-the same body (inflated, for CWS). Any other movie that dump reads without
-errors must build to a movie that dumps to the same JSON. Files dump cannot
-read cleanly are counted and skipped.
+the same body (inflated, for CWS; the same bytes for ZWS). Any other movie
+that dump reads without errors must come back byte for byte too, or at least
+build to a movie that dumps to the same JSON; the counts say which. Files
+dump cannot read cleanly are counted and skipped.
 
 Besides the paths given, two movies that ffmpeg writes (FLV1 video with MP3
-stream sound, and MJPEG frames as bitmaps) are taken as others.
+stream sound, and MJPEG frames as bitmaps) are taken as others, and must come
+back byte for byte.
 
 usage: check_round_trip.py MARBLEWICK WORK_DIR --ours PATH... [--others PATH...]
 """
@@ -27,7 +29,7 @@ def swf_files(paths):
             for name in sorted(names):
                 full = os.path.join(root, name)
                 with open(full, "rb") as f:
-                    if f.read(3) in (b"FWS", b"CWS"):
+                    if f.read(3) in (b"FWS", b"CWS", b"ZWS"):
                         yield full
 
 
@@ -72,6 +74,7 @@ def main():
     groups["--others"] += other_movies(work)
     failures = []
     counts = {"identical": 0, "same JSON": 0, "skipped": 0}
+    exact = {p for p in groups["--others"] if os.path.basename(p).startswith("ffmpeg-")}
     for group, paths in groups.items():
         for path in swf_files(paths):
             original = dump(marblewick, path)
@@ -87,12 +90,14 @@ def main():
             if build.returncode != 0:
                 failures.append(f"{path}: build failed: {build.stderr.strip()}")
                 continue
-            if group == "--ours":
-                with open(path, "rb") as a, open(rebuilt, "rb") as b:
-                    if plain(a.read()) != plain(b.read()):
-                        failures.append(f"{path}: the rebuilt movie differs")
-                        continue
+            with open(path, "rb") as a, open(rebuilt, "rb") as b:
+                identical = plain(a.read()) == plain(b.read())
+            if identical:
                 counts["identical"] += 1
+                continue
+            if group == "--ours" or path in exact:
+                failures.append(f"{path}: the rebuilt movie differs")
+                continue
             else:
                 again = dump(marblewick, rebuilt)
                 if again != original:
