@@ -141,6 +141,20 @@ void PictureSize(uint8_t codec, const std::vector<uint8_t>& packet, uint16_t& wi
                 width = sizes[code][0];
                 height = sizes[code][1];
             }
+        } else if (codec == codecVP6 || codec == codecVP6Alpha) {
+            // The FLV adjustment byte (pixels cropped from the right and the
+            // bottom), the alpha offset of VP6 with alpha, then a key frame's
+            // header: its size in macroblocks.
+            const uint8_t adjust = static_cast<uint8_t>(bits.ReadBits(8));
+            if (codec == codecVP6Alpha) bits.ReadBits(24);
+            const uint8_t first = static_cast<uint8_t>(bits.ReadBits(8));
+            if (first & 0x80) return;  // not a key frame
+            const uint8_t second = static_cast<uint8_t>(bits.ReadBits(8));
+            if ((first & 1) || (second & 0x06) == 0) bits.ReadBits(16);  // the offset of the second partition
+            const uint32_t rows = bits.ReadBits(8), cols = bits.ReadBits(8);
+            if (rows == 0 || cols == 0 || cols * 16 <= (adjust >> 4) || rows * 16 <= (adjust & 15)) return;
+            width = static_cast<uint16_t>(cols * 16 - (adjust >> 4));
+            height = static_cast<uint16_t>(rows * 16 - (adjust & 15));
         } else if (codec == codecScreenVideo || codec == codecScreenVideo2) {
             bits.ReadBits(8);  // the FLV header byte the packet keeps
             bits.ReadBits(4);
@@ -200,10 +214,10 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
             const uint8_t frameType = first >> 4, codec = first & 15;
             if (frameType != 5) {  // 5: an information frame, not a picture
                 if (VideoFrames.empty()) {
-                    if (codec != codecSorensonH263 && codec != codecScreenVideo) {
+                    if (codec < codecSorensonH263 || codec > codecScreenVideo2) {
                         Refuse(fileName, std::string("video codec ") + std::to_string(codec) + " (" + CodecName(codec) +
-                                             ") cannot be carried in a SWF VideoFrame by this program; it takes "
-                                             "Sorenson H.263 and screen video");
+                                             ") cannot be carried in a SWF VideoFrame; it takes Sorenson H.263, "
+                                             "screen video, On2 VP6 (with or without alpha) and screen video 2");
                     }
                     CodecID = codec;
                     PacketPrefix = frameType;
@@ -212,16 +226,21 @@ TFLVSource::TFLVSource(const std::string& fileName) : FileName(fileName) {
                                          std::to_string(codec) + " at offset " + std::to_string(position));
                 }
                 // Screen video packets keep their FLV header byte, which players
-                // read for the frame type; H.263 packets start after it.
-                const uint32_t skip = CodecID == codecScreenVideo ? 0 : 1;
+                // read for the frame type; H.263 packets start after it, VP6
+                // packets after the adjustment byte that follows it too (the
+                // movie's video states the size).
+                const bool vp6 = CodecID == codecVP6 || CodecID == codecVP6Alpha;
+                const uint32_t skip = (CodecID == codecScreenVideo || CodecID == codecScreenVideo2) ? 0 : vp6 ? 2 : 1;
                 if (dataSize > skip) {
                     VideoFrames.push_back({static_cast<uint32_t>(data + skip), dataSize - skip, frameType});
                     timestamps.push_back(timestamp);
                     if (Width == 0 && Height == 0) {
-                        std::vector<uint8_t> packet(std::min<uint32_t>(dataSize - skip, 64) + skip);
+                        std::vector<uint8_t> packet(std::min<uint32_t>(dataSize, 64));
                         file.Seek(data);
                         file.ReadExact(packet.data(), packet.size());
-                        packet.erase(packet.begin(), packet.begin() + (skip ? 1 : 0));
+                        // H.263 and VP6 sizes are read after the header byte
+                        // (VP6's with its adjustment byte); screen video's with it.
+                        if (skip > 0) packet.erase(packet.begin());
                         PictureSize(CodecID, packet, Width, Height);
                     }
                 }

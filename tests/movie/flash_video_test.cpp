@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,19 @@ public:
     FlvBuilder& Screen(uint8_t frameType, uint8_t fill, uint32_t timestamp) {
         Bytes data = {static_cast<uint8_t>(frameType << 4 | 3), 0x30, 0xA0, 0x30, 0x78};
         data.resize(12, fill);
+        return Tag(9, data, timestamp);
+    }
+    // An On2 VP6 frame (with alpha when `alpha`) of 10 x 8 macroblocks
+    // cropped by 4 x 2 pixels to 156 x 126: the FLV header byte, the
+    // adjustment byte, the alpha offset, then the VP6 frame header (a key
+    // frame's sizes; an inter frame's first byte has its top bit set).
+    FlvBuilder& VP6(uint8_t frameType, bool alpha, uint32_t timestamp) {
+        Bytes data = {static_cast<uint8_t>(frameType << 4 | (alpha ? 5 : 4)), 0x42};
+        if (alpha) data.insert(data.end(), {0x00, 0x00, 0x08});
+        const Bytes frame = frameType == 1 ? Bytes{0x00, 0x36, 0x08, 0x0A, 0x08, 0x0A, 0xC1, 0xC2}
+                                           : Bytes{0x80, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9};
+        data.insert(data.end(), frame.begin(), frame.end());
+        if (alpha) data.insert(data.end(), {0xA1, 0xA2});
         return Tag(9, data, timestamp);
     }
     // MP3 tags of MPEG-2 Layer III frames at 22050 Hz, mono, 32 kbit/s
@@ -163,6 +178,42 @@ TEST_F(VideoFiles, ScreenVideoPacketsKeepTheirFrameType) {
     EXPECT_EQ(frames[0][1].body[4], 0x13);  // key frame
     EXPECT_EQ(frames[1][0].body[4], 0x23);  // inter frame
     EXPECT_EQ(movie.Version, 7);  // screen video needs version 7
+}
+
+// VP6 frames are carried as they are, after the FLV's header and adjustment
+// bytes; the video's size is the key frame's, cropped by the adjustment.
+TEST_F(VideoFiles, Vp6FramesAreCarriedAsTheyAre) {
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "VP6 with alpha" : "VP6");
+        FlvBuilder flv;
+        flv.VP6(1, alpha, 0).VP6(2, alpha, 100);
+        const TFLVSource source(Write(flv.Get(), alpha ? "vp6a.flv" : "vp6.flv"));
+        EXPECT_EQ(source.CodecID, alpha ? codecVP6Alpha : codecVP6);
+        EXPECT_EQ(source.Width, 156);
+        EXPECT_EQ(source.Height, 126);
+        TFlashMovie movie(0, 0, 3120, 2520, 10);
+        TFlashVideo* video = movie.AddVideo(source.FileName);
+        movie.PlaceVideo(video, 1);
+        movie.ShowFrame(2);
+        const auto frames = Frames(movie);
+        ASSERT_EQ(frames.size(), 2u);
+        // FileAttributes (version 8) comes first.
+        const auto find = [&frames](uint16_t tag) {
+            return std::find_if(frames[0].begin(), frames[0].end(), [tag](const Record& r) { return r.tag == tag; });
+        };
+        ASSERT_NE(find(tagDefineVideoStream), frames[0].end());
+        EXPECT_EQ(find(tagDefineVideoStream)->body.back(), alpha ? codecVP6Alpha : codecVP6);
+        ASSERT_NE(find(tagVideoFrame), frames[0].end());
+        const Record& key = *find(tagVideoFrame);
+        // Stream and frame number, then the packet from the alpha offset
+        // or the VP6 header on.
+        const Bytes packet(key.body.begin() + 4, key.body.end());
+        const Bytes expected = alpha ? Bytes{0x00, 0x00, 0x08, 0x00, 0x36, 0x08, 0x0A, 0x08, 0x0A, 0xC1, 0xC2, 0xA1, 0xA2}
+                                     : Bytes{0x00, 0x36, 0x08, 0x0A, 0x08, 0x0A, 0xC1, 0xC2};
+        EXPECT_EQ(test::ToHex(packet), test::ToHex(expected));
+        EXPECT_EQ(frames[1][0].body[4 + (alpha ? 3 : 0)], 0x80);
+        EXPECT_EQ(movie.Version, 8);  // VP6 needs version 8
+    }
 }
 
 TEST_F(VideoFiles, HostileFilesAreFormatErrors) {

@@ -41,8 +41,8 @@ class TFLVSource {
 public:
     // Reads the header and walks every tag. Throws FormatError for a file
     // that is not FLV, is cut short, has tags that run past its end, or
-    // holds video SWF cannot carry (H.264 and codecs other than Sorenson
-    // H.263 and screen video, or a codec that changes); StreamError when it
+    // holds video SWF cannot carry (H.264, or a codec that changes);
+    // StreamError when it
     // cannot be read. Work and memory grow with the file, never with what
     // its fields claim.
     explicit TFLVSource(const std::string& fileName);
