@@ -48,26 +48,6 @@ Json WithoutBodyLengths(Json value) {
     return value;
 }
 
-// value without edge records of no length, which writers leave out.
-template <typename Json>
-Json WithoutEmptyEdges(Json value) {
-    if (value.is_object()) {
-        for (auto& [key, member] : value.items()) member = WithoutEmptyEdges(member);
-    } else if (value.is_array()) {
-        Json kept = Json::array();
-        for (auto& member : value) {
-            const bool empty = member.is_object() && member.contains("Kind") &&
-                               (member["Kind"] == "StraightEdge" || member["Kind"] == "CurvedEdge") &&
-                               member.value("DeltaX", 0) == 0 && member.value("DeltaY", 0) == 0 &&
-                               member.value("ControlDeltaX", 0) == 0 && member.value("ControlDeltaY", 0) == 0 &&
-                               member.value("AnchorDeltaX", 0) == 0 && member.value("AnchorDeltaY", 0) == 0;
-            if (!empty) kept.push_back(WithoutEmptyEdges(member));
-        }
-        value = kept;
-    }
-    return value;
-}
-
 // The input as a file with the given extension, removed when done.
 class InputFile {
 public:

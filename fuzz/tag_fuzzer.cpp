@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Json second;
     DescribeTagFields(*again, second, options);
     if (code != tagDefineFont && code != tagDefineFont2) {
-        fuzz::RequireSame(fuzz::WithoutEmptyEdges(fuzz::WithoutBodyLengths(first)),
+        fuzz::RequireSame(fuzz::WithoutBodyLengths(first),
                           fuzz::WithoutBodyLengths(second), "a body written again reads back to other fields");
     }
     MemoryStream rewritten;

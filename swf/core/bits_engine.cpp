@@ -93,6 +93,16 @@ namespace {
 
 // A field width that its size field can state; a record that needs more
 // would be read back as other values, so it is refused.
+// The width a record's values are written in: the stored one while they all
+// fit in it (values read with it do), else the narrowest.
+int StoredOr(int needed, int stored, std::initializer_list<int32_t> values) {
+    if (stored == 0) return needed;
+    for (const int32_t value : values) {
+        if (!FitsSignedBits(value, stored)) return needed;
+    }
+    return stored;
+}
+
 int Width(int bits, int sizeFieldBits, const char* record) {
     const int most = (1 << sizeFieldBits) - 1;
     if (bits > most) {
@@ -117,7 +127,8 @@ int RectFieldBits(const TRect& value) {
 }
 
 void TBitsEngine::WriteRect(const TSWFRectRec& rect) {
-    const int n = Width(std::max<int>(SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax)), rect.Bits),
+    const int n = Width(StoredOr(SignedBitCount(MaxAbs(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax)), rect.Bits,
+                                 {rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax}),
                         5, "RECT");
     WriteBits(n, 5);
     WriteBits(rect.Xmin, n);
@@ -132,24 +143,25 @@ void TBitsEngine::WriteRect(const TRect& rect) { WriteRect(RectToSWFRect(rect, f
 void TBitsEngine::WriteMatrix(const TSWFMatrixRec& matrix) {
     WriteBit(matrix.HasScale);
     if (matrix.HasScale) {
-        const int n = Width(std::max<int>(SignedBitCount(MaxAbs(matrix.ScaleX, matrix.ScaleY)), matrix.ScaleBits), 5,
-                            "MATRIX scale");
+        const int n = Width(StoredOr(SignedBitCount(MaxAbs(matrix.ScaleX, matrix.ScaleY)), matrix.ScaleBits,
+                                     {matrix.ScaleX, matrix.ScaleY}),
+                            5, "MATRIX scale");
         WriteBits(n, 5);
         WriteBits(matrix.ScaleX, n);
         WriteBits(matrix.ScaleY, n);
     }
     WriteBit(matrix.HasRotate);
     if (matrix.HasRotate) {
-        const int n = Width(
-            std::max<int>(SignedBitCount(MaxAbs(matrix.RotateSkew0, matrix.RotateSkew1)), matrix.RotateBits), 5,
-            "MATRIX rotation");
+        const int n = Width(StoredOr(SignedBitCount(MaxAbs(matrix.RotateSkew0, matrix.RotateSkew1)), matrix.RotateBits,
+                                     {matrix.RotateSkew0, matrix.RotateSkew1}),
+                            5, "MATRIX rotation");
         WriteBits(n, 5);
         WriteBits(matrix.RotateSkew0, n);
         WriteBits(matrix.RotateSkew1, n);
     }
-    const int n = Width(
-        std::max<int>(SignedBitCount(MaxAbs(matrix.TranslateX, matrix.TranslateY)), matrix.TranslateBits), 5,
-        "MATRIX translation");
+    const int n = Width(StoredOr(SignedBitCount(MaxAbs(matrix.TranslateX, matrix.TranslateY)), matrix.TranslateBits,
+                                 {matrix.TranslateX, matrix.TranslateY}),
+                        5, "MATRIX translation");
     WriteBits(n, 5);
     if (n > 0) {
         WriteBits(matrix.TranslateX, n);
@@ -164,7 +176,11 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& t) {
     const int g = t.HasMult
                       ? SignedBitCount(MaxAbs(t.RedMult, t.GreenMult, t.BlueMult, t.AlphaMult * alpha))
                       : 0;
-    const int n = Width(std::max<int>({f, g, t.Bits}), 4, "CXFORM");
+    const int n = Width(StoredOr(std::max(f, g), t.Bits,
+                                 {t.HasMult ? t.RedMult : 0, t.HasMult ? t.GreenMult : 0, t.HasMult ? t.BlueMult : 0,
+                                  t.HasMult ? t.AlphaMult * alpha : 0, t.HasAdd ? t.RedAdd : 0, t.HasAdd ? t.GreenAdd : 0,
+                                  t.HasAdd ? t.BlueAdd : 0, t.HasAdd ? t.AlphaAdd * alpha : 0}),
+                        4, "CXFORM");
     WriteBit(t.HasAdd);
     WriteBit(t.HasMult);
     if (t.HasAdd || t.HasMult) {

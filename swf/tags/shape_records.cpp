@@ -276,12 +276,18 @@ int MoveWidth(int32_t dx, int32_t dy) {
     return exact;
 }
 
+void TSWFEndShapeRecord::Assign(const TSWFShapeRecord& source) {
+    Padding = dynamic_cast<const TSWFEndShapeRecord&>(source).Padding;
+}
+
 void TSWFEndShapeRecord::WriteToStream(TBitsEngine& engine) { engine.WriteBits(0, 6); }
 
 void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
     const auto& other = dynamic_cast<const TSWFStraightEdgeRecord&>(source);
     DeltaX = other.DeltaX;
     DeltaY = other.DeltaY;
+    NumBits = other.NumBits;
+    LineForm = other.LineForm;
 }
 
 int EdgeWidth(std::initializer_list<int32_t> deltas) {
@@ -303,7 +309,31 @@ int EdgeWidth(std::initializer_list<int32_t> deltas) {
 
 void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& engine) {
     TEngineBits bits(engine);
-    shape_bits::StraightEdge(bits, DeltaX, DeltaY);
+    // A form that no longer fits the deltas (an edited record) gives way
+    // to the writer's.
+    const bool formFits = LineForm == lineFormGeneral || (LineForm == lineFormHorizontal && DeltaY == 0) ||
+                          (LineForm == lineFormVertical && DeltaX == 0);
+    if (NumBits == 0 && !formFits) return shape_bits::StraightEdge(bits, DeltaX, DeltaY);
+    // The stored width while the deltas fit it, else the narrowest.
+    const bool fits = NumBits >= 2 && FitsSignedBits(DeltaX, NumBits) && FitsSignedBits(DeltaY, NumBits);
+    const int n = fits ? NumBits : std::max(shape_bits::EdgeBits(DeltaX, DeltaY), 2);
+    if (n > 17) throw ValueError("NumBits " + std::to_string(n) + ": an edge record states at most 17");
+    uint8_t form = LineForm;
+    if (!formFits) {
+        form = (DeltaX != 0 && DeltaY != 0) ? uint8_t{lineFormGeneral}
+               : DeltaX == 0                ? uint8_t{lineFormVertical}
+                                            : uint8_t{lineFormHorizontal};
+    }
+    engine.WriteBits(0b11, 2);
+    engine.WriteBits(n - 2, 4);
+    engine.WriteBit(form == lineFormGeneral);
+    if (form == lineFormGeneral) {
+        engine.WriteBits(DeltaX, n);
+        engine.WriteBits(DeltaY, n);
+    } else {
+        engine.WriteBit(form == lineFormVertical);
+        engine.WriteBits(form == lineFormVertical ? DeltaY : DeltaX, n);
+    }
 }
 
 void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
@@ -312,11 +342,24 @@ void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
     AnchorDeltaY = other.AnchorDeltaY;
     ControlDeltaX = other.ControlDeltaX;
     ControlDeltaY = other.ControlDeltaY;
+    NumBits = other.NumBits;
 }
 
 void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& engine) {
-    TEngineBits bits(engine);
-    shape_bits::CurvedEdge(bits, ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY);
+    if (NumBits == 0) {
+        TEngineBits bits(engine);
+        return shape_bits::CurvedEdge(bits, ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY);
+    }
+    bool fits = NumBits >= 2;
+    for (const int32_t delta : {ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY}) {
+        fits = fits && FitsSignedBits(delta, NumBits);
+    }
+    const int n =
+        fits ? NumBits : std::max(shape_bits::EdgeBits(ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY), 2);
+    if (n > 17) throw ValueError("NumBits " + std::to_string(n) + ": an edge record states at most 17");
+    engine.WriteBits(0b10, 2);
+    engine.WriteBits(n - 2, 4);
+    for (const int32_t delta : {ControlDeltaX, ControlDeltaY, AnchorDeltaX, AnchorDeltaY}) engine.WriteBits(delta, n);
 }
 
 std::vector<std::unique_ptr<TSWFFillStyle>>& TSWFStyleChangeRecord::GetFillStyles() {
@@ -346,6 +389,9 @@ void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
     const auto& other = dynamic_cast<const TSWFStyleChangeRecord&>(source);
     FillBits = other.FillBits;
     LineBits = other.LineBits;
+    MoveBits = other.MoveBits;
+    StoredFillBits = other.StoredFillBits;
+    StoredLineBits = other.StoredLineBits;
     LineStyles2 = other.LineStyles2;
     SetFill0Id(other.Fill0Id);
     SetFill1Id(other.Fill1Id);
@@ -371,7 +417,10 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
     engine.WriteBit(move);
     if (move) {
         TEngineBits bits(engine);
-        shape_bits::Move(bits, MoveWidth(DeltaX, DeltaY), DeltaX, DeltaY);
+        const bool fits = MoveBits > 0 && FitsSignedBits(DeltaX, MoveBits) && FitsSignedBits(DeltaY, MoveBits);
+        const int width = fits ? MoveBits : MoveWidth(DeltaX, DeltaY);
+        if (width > 31) throw ValueError("MoveBits " + std::to_string(width) + ": a move states at most 31");
+        shape_bits::Move(bits, width, DeltaX, DeltaY);
     }
     if (StateFillStyle0) engine.WriteBits(Fill0Id, FillBits);
     if (StateFillStyle1) engine.WriteBits(Fill1Id, FillBits);
@@ -379,8 +428,11 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
     if (StateNewStyles) {
         engine.FlushBits(true);
         WriteStyleArrays(engine, fillStyles_, lineStyles_, HasAlpha, true, LineStyles2);
-        FillBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(fillStyles_.size())));
-        LineBits = static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(lineStyles_.size())));
+        FillBits = static_cast<uint8_t>(
+            std::max<int>(UnsignedBitCount(static_cast<uint32_t>(fillStyles_.size())), StoredFillBits));
+        LineBits = static_cast<uint8_t>(
+            std::max<int>(UnsignedBitCount(static_cast<uint32_t>(lineStyles_.size())), StoredLineBits));
+        if (FillBits > 15 || LineBits > 15) throw ValueError("index widths above 15 bits");
         engine.WriteBits(FillBits, 4);
         engine.WriteBits(LineBits, 4);
     }
@@ -447,13 +499,26 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
             if (engine.ReadBits(1) == 1) {
                 auto edge = std::make_unique<TSWFStraightEdgeRecord>();
                 const int n = static_cast<int>(engine.ReadBits(4)) + 2;
+                uint8_t form = lineFormGeneral;
                 if (engine.ReadBits(1) == 1) {
                     edge->DeltaX = engine.ReadSignedBits(n);
                     edge->DeltaY = engine.ReadSignedBits(n);
                 } else if (engine.ReadBits(1) == 1) {
                     edge->DeltaY = engine.ReadSignedBits(n);
+                    form = lineFormVertical;
                 } else {
                     edge->DeltaX = engine.ReadSignedBits(n);
+                    form = lineFormHorizontal;
+                }
+                // What a writer would store otherwise is kept.
+                const int32_t dx = edge->DeltaX, dy = edge->DeltaY;
+                const uint8_t writers = dx != 0 && dy != 0 ? lineFormGeneral
+                                        : dx == 0 && dy != 0 ? lineFormVertical
+                                        : dy == 0 && dx != 0 ? lineFormHorizontal
+                                                             : lineFormWriters;
+                if (form != writers) edge->LineForm = form;
+                if (n != std::max(shape_bits::EdgeBits(dx, dy), 2) || writers == lineFormWriters) {
+                    edge->NumBits = static_cast<uint8_t>(n);
                 }
                 records.push_back(std::move(edge));
             } else {
@@ -463,13 +528,22 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
                 curve->ControlDeltaY = engine.ReadSignedBits(n);
                 curve->AnchorDeltaX = engine.ReadSignedBits(n);
                 curve->AnchorDeltaY = engine.ReadSignedBits(n);
+                const bool none = curve->ControlDeltaX == 0 && curve->ControlDeltaY == 0 && curve->AnchorDeltaX == 0 &&
+                                  curve->AnchorDeltaY == 0;
+                if (none || n != std::max(shape_bits::EdgeBits(curve->ControlDeltaX, curve->ControlDeltaY,
+                                                                curve->AnchorDeltaX, curve->AnchorDeltaY),
+                                          2)) {
+                    curve->NumBits = static_cast<uint8_t>(n);
+                }
                 records.push_back(std::move(curve));
             }
             continue;
         }
         const uint32_t flags = engine.ReadBits(5);
         if (flags == 0) {
-            records.push_back(std::make_unique<TSWFEndShapeRecord>());
+            auto end = std::make_unique<TSWFEndShapeRecord>();
+            end->Padding = static_cast<uint8_t>(engine.ReadBits(engine.BitCount));
+            records.push_back(std::move(end));
             break;
         }
         auto change = std::make_unique<TSWFStyleChangeRecord>();
@@ -482,6 +556,7 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
             const int m = static_cast<int>(engine.ReadBits(5));
             change->DeltaX = engine.ReadSignedBits(m);
             change->DeltaY = engine.ReadSignedBits(m);
+            if (m != shape_bits::MoveBits(change->DeltaX, change->DeltaY)) change->MoveBits = static_cast<uint8_t>(m);
         }
         if (change->StateFillStyle0) change->SetFill0Id(static_cast<uint16_t>(engine.ReadBits(fillBits)));
         if (change->StateFillStyle1) change->SetFill1Id(static_cast<uint16_t>(engine.ReadBits(fillBits)));
@@ -499,6 +574,12 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
             lineBits = widths & 0x0F;
             change->FillBits = static_cast<uint8_t>(fillBits);
             change->LineBits = static_cast<uint8_t>(lineBits);
+            if (fillBits > UnsignedBitCount(static_cast<uint32_t>(change->FillStyles().size()))) {
+                change->StoredFillBits = static_cast<uint8_t>(fillBits);
+            }
+            if (lineBits > UnsignedBitCount(static_cast<uint32_t>(change->LineStyles().size()))) {
+                change->StoredLineBits = static_cast<uint8_t>(lineBits);
+            }
         }
         records.push_back(std::move(change));
     }
@@ -554,6 +635,14 @@ void WriteShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, uint8_t f
         ended = record.ShapeRecordKind == shapeEnd;
     }
     if (!ended) TSWFEndShapeRecord().WriteToStream(engine);
+    // The end record's padding as stored, where it has some.
+    const auto* end = !records.empty() && ended && records.back()->ShapeRecordKind == shapeEnd
+                          ? static_cast<const TSWFEndShapeRecord*>(records.back().get())
+                          : nullptr;
+    if (end && end->Padding != 0 && engine.BitCount > 0) {
+        const int room = 8 - engine.BitCount;
+        engine.WriteBits(end->Padding & ((1 << room) - 1), room);
+    }
     engine.FlushBits(true);
 }
 
@@ -700,6 +789,17 @@ void TSWFShapeRecord::Fields(FieldVisitor& v) {
             auto& edge = static_cast<TSWFStraightEdgeRecord&>(*this);
             Field(v, "DeltaX", edge.DeltaX);
             Field(v, "DeltaY", edge.DeltaY);
+            NonZeroField(v, "NumBits", edge.NumBits);
+            static const char* const forms[] = {"", "General", "Horizontal", "Vertical"};
+            if (v.Present("LineForm", edge.LineForm != lineFormWriters)) {
+                std::string form = forms[edge.LineForm & 3];
+                Field(v, "LineForm", form);
+                const auto found = std::find(std::begin(forms) + 1, std::end(forms), form);
+                if (found == std::end(forms)) throw FieldError("LineForm", "General, Horizontal or Vertical expected");
+                edge.LineForm = static_cast<uint8_t>(found - std::begin(forms));
+            } else if (v.Building()) {
+                edge.LineForm = lineFormWriters;
+            }
             break;
         }
         case shapeCurvedEdge: {
@@ -708,12 +808,16 @@ void TSWFShapeRecord::Fields(FieldVisitor& v) {
             Field(v, "ControlDeltaY", curve.ControlDeltaY);
             Field(v, "AnchorDeltaX", curve.AnchorDeltaX);
             Field(v, "AnchorDeltaY", curve.AnchorDeltaY);
+            NonZeroField(v, "NumBits", curve.NumBits);
             break;
         }
         case shapeStyleChange: {
             auto& change = static_cast<TSWFStyleChangeRecord&>(*this);
             Field(v, "StateMoveTo", change.StateMoveTo);
-            if (change.StateMoveTo) Field(v, "DeltaX", change.DeltaX), Field(v, "DeltaY", change.DeltaY);
+            if (change.StateMoveTo) {
+                Field(v, "DeltaX", change.DeltaX), Field(v, "DeltaY", change.DeltaY);
+                NonZeroField(v, "MoveBits", change.MoveBits);
+            }
             Field(v, "StateFillStyle0", change.StateFillStyle0);
             if (change.StateFillStyle0) Field(v, "Fill0Id", change.Fill0Id);
             Field(v, "StateFillStyle1", change.StateFillStyle1);
@@ -727,9 +831,15 @@ void TSWFShapeRecord::Fields(FieldVisitor& v) {
                 // The writer sets both from the style arrays.
                 v.Derived("FillBits", [c = &change] { return c->FillBits; });
                 v.Derived("LineBits", [c = &change] { return c->LineBits; });
+                // Widths stored otherwise than the writer's.
+                NonZeroField(v, "StoredFillBits", change.StoredFillBits);
+                NonZeroField(v, "StoredLineBits", change.StoredLineBits);
             }
             break;
         }
+        case shapeEnd:
+            NonZeroField(v, "Padding", static_cast<TSWFEndShapeRecord&>(*this).Padding);
+            break;
         default:
             break;
     }

@@ -30,6 +30,8 @@ void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
     CopyStyleArrays(other.FillStyles, other.LineStyles, FillStyles, LineStyles);
     ShapeRecords.clear();
     CopyShapeRecords(other.ShapeRecords, ShapeRecords);
+    StoredFillBits = other.StoredFillBits;
+    StoredLineBits = other.StoredLineBits;
 }
 
 uint8_t TSWFDefineShape::RequiredVersion() const {
@@ -47,6 +49,8 @@ void TSWFDefineShape::ReadBody(TBitsEngine& engine) {
     ReadAfterBounds(engine);
     ReadStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
     const uint8_t widths = engine.ReadByte();
+    StoredFillBits = (widths >> 4) > BitsFor(FillStyles.size()) ? widths >> 4 : 0;
+    StoredLineBits = (widths & 0x0F) > BitsFor(LineStyles.size()) ? widths & 0x0F : 0;
     ReadShapeRecords(engine, ShapeRecords, widths >> 4, widths & 0x0F, HasAlpha(), LineStyles2());
     if (const std::string stray = StrayStyleIndex(ShapeRecords, FillStyles.size(), LineStyles.size()); !stray.empty()) {
         throw FormatError(stray);
@@ -61,7 +65,9 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
     engine.WriteRect(ShapeBounds.ToRec());
     WriteAfterBounds(engine);
     WriteStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
-    WriteShapeRecords(engine, ShapeRecords, BitsFor(FillStyles.size()), BitsFor(LineStyles.size()), HasAlpha(),
+    if (StoredFillBits > 15 || StoredLineBits > 15) throw ValueError("index widths above 15 bits");
+    WriteShapeRecords(engine, ShapeRecords, std::max(BitsFor(FillStyles.size()), StoredFillBits),
+                      std::max(BitsFor(LineStyles.size()), StoredLineBits), HasAlpha(),
                       LineStyles2(), "ShapeRecords");
 }
 
@@ -71,6 +77,8 @@ void TSWFDefineShape::Fields(FieldVisitor& v) {
     FieldsAfterBounds(v);
     VisitFillStyles(v, "FillStyles", FillStyles);
     VisitLineStyles(v, "LineStyles", LineStyles);
+    NonZeroField(v, "StoredFillBits", StoredFillBits);
+    NonZeroField(v, "StoredLineBits", StoredLineBits);
     VisitShapeRecords(v, "ShapeRecords", ShapeRecords);
 }
 
@@ -78,6 +86,7 @@ void TSWFDefineShape4::Assign(const TBasedSWFObject& source) {
     TSWFDefineShape::Assign(source);
     const auto& other = dynamic_cast<const TSWFDefineShape4&>(source);
     EdgeBounds.Assign(other.EdgeBounds);
+    Reserved = other.Reserved;
     UsesFillWindingRule = other.UsesFillWindingRule;
     UsesNonScalingStrokes = other.UsesNonScalingStrokes;
     UsesScalingStrokes = other.UsesScalingStrokes;
@@ -86,6 +95,7 @@ void TSWFDefineShape4::Assign(const TBasedSWFObject& source) {
 void TSWFDefineShape4::ReadAfterBounds(TBitsEngine& engine) {
     EdgeBounds.FromRec(engine.ReadRectRec());
     const uint8_t flags = engine.ReadByte();
+    Reserved = flags >> 3;
     UsesFillWindingRule = flags & 0x04;
     UsesNonScalingStrokes = flags & 0x02;
     UsesScalingStrokes = flags & 0x01;
@@ -93,7 +103,7 @@ void TSWFDefineShape4::ReadAfterBounds(TBitsEngine& engine) {
 
 void TSWFDefineShape4::WriteAfterBounds(TBitsEngine& engine) {
     engine.WriteRect(EdgeBounds.ToRec());
-    engine.WriteByte(static_cast<uint8_t>((UsesFillWindingRule ? 0x04 : 0) | (UsesNonScalingStrokes ? 0x02 : 0) |
+    engine.WriteByte(static_cast<uint8_t>((Reserved & 0x1F) << 3 | (UsesFillWindingRule ? 0x04 : 0) | (UsesNonScalingStrokes ? 0x02 : 0) |
                                           (UsesScalingStrokes ? 0x01 : 0)));
 }
 
@@ -102,6 +112,8 @@ void TSWFDefineShape4::FieldsAfterBounds(FieldVisitor& v) {
     Field(v, "UsesFillWindingRule", UsesFillWindingRule);
     Field(v, "UsesNonScalingStrokes", UsesNonScalingStrokes);
     Field(v, "UsesScalingStrokes", UsesScalingStrokes);
+    NonZeroField(v, "Reserved", Reserved);
+    if (v.Building() && Reserved > 0x1F) throw FieldError("Reserved", "five bits, at most 31");
 }
 
 }  // namespace marblewick

@@ -213,6 +213,13 @@ TEST(Build, OtherWritersRecordsComeBackFromTheirFields) {
          "00 00 40 00 00 00"},
         {"bytes after a placement", "46 57 53 06 19 00 00 00 00 00 0C 01 00 86 06 02 01 00 01 00 EE 40 00 00 00"},
         {"an edit text that was static", "46 57 53 06 19 00 00 00 00 00 0C 01 00 46 09 01 00 00 00 04 00 40 00 00 00"},
+        // A shape's records stored wider or otherwise than a writer stores
+        // them: fill indices in 3 bits for one style, a move in 8 bits, a
+        // general line along x, a vertical line in 10 bits, an edge of no
+        // length, a curve in 8 bits, and padding bits of ones.
+        {"shape records of other forms",
+         "46 57 53 06 2D 00 00 00 00 00 0C 01 00 9A 00 01 00 00 01 00 FF 00 00 00 30 15 02 82 87 49 40 70 FE D8 04 "
+         "C0 A0 BF 7F 60 7F 40 00 00 00"},
         // The playback byte's reserved high bits set (A).
         {"a stream head's reserved bits", "46 57 53 06 19 00 00 00 00 00 0C 01 00 46 0B AF 2F 80 04 00 00 40 00 00 00"},
     };

@@ -183,8 +183,17 @@ using TSWFShapeRecords = std::vector<std::unique_ptr<TSWFShapeRecord>>;
 class TSWFEndShapeRecord : public TSWFShapeRecord {
 public:
     TSWFEndShapeRecord() : TSWFShapeRecord(shapeEnd) {}
+    void Assign(const TSWFShapeRecord& source) override;
     void WriteToStream(TBitsEngine& engine) override;
+
+    // The bits that fill the byte after the record, as stored (writers
+    // store zeros); written by WriteShapeRecords as it aligns.
+    uint8_t Padding = 0;
 };
+
+// How an edge was stored where a writer would store it otherwise: as a
+// general line though one delta is 0, or a line of no length at all.
+enum EdgeLineForm : uint8_t { lineFormWriters = 0, lineFormGeneral = 1, lineFormHorizontal = 2, lineFormVertical = 3 };
 
 class TSWFStraightEdgeRecord : public TSWFShapeRecord {
 public:
@@ -195,6 +204,11 @@ public:
 
     int32_t DeltaX = 0;
     int32_t DeltaY = 0;
+    // As stored, where not as a writer stores it: the width of the deltas
+    // (0: the narrowest, 2 to 17 otherwise) and the form of the line. Not
+    // used by a style change.
+    uint8_t NumBits = 0;
+    uint8_t LineForm = lineFormWriters;
 
 protected:
     explicit TSWFStraightEdgeRecord(uint8_t kind) : TSWFShapeRecord(kind) {}
@@ -217,6 +231,11 @@ public:
 
     uint8_t FillBits = 0;
     uint8_t LineBits = 0;
+    // As stored, where wider than a writer stores them (0: the narrowest):
+    // the move's width, and the index widths after new styles.
+    uint8_t MoveBits = 0;
+    uint8_t StoredFillBits = 0;
+    uint8_t StoredLineBits = 0;
     uint16_t Fill0Id = 0;
     uint16_t Fill1Id = 0;
     uint16_t LineId = 0;
@@ -243,6 +262,7 @@ public:
     int32_t AnchorDeltaY = 0;
     int32_t ControlDeltaX = 0;
     int32_t ControlDeltaY = 0;
+    uint8_t NumBits = 0;  // as the straight edge's
 };
 
 using TSWFFillStyles = std::vector<std::unique_ptr<TSWFFillStyle>>;

@@ -42,6 +42,10 @@ public:
     TSWFFillStyles FillStyles;
     TSWFLineStyles LineStyles;
     TSWFShapeRecords ShapeRecords;  // ends with an end record once read
+    // The records' first index widths as stored, where wider than the
+    // style arrays need (0: the narrowest).
+    uint8_t StoredFillBits = 0;
+    uint8_t StoredLineBits = 0;
 
 protected:
     explicit TSWFDefineShape(uint16_t tagID) : TSWFObject(tagID) {}
@@ -78,6 +82,7 @@ public:
     bool UsesFillWindingRule = false;  // non-zero fill rule (version 10)
     bool UsesNonScalingStrokes = false;
     bool UsesScalingStrokes = false;
+    uint8_t Reserved = 0;  // the flag byte's top five bits
 
 protected:
     uint8_t TagVersion() const override { return UsesFillWindingRule ? 10 : 8; }
