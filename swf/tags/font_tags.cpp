@@ -54,18 +54,19 @@ void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
     TSWFObject::Assign(source);
     const auto& other = dynamic_cast<const TSWFDefineFont&>(source);
     FontID = other.FontID;
+    GlyphRecordsAsStored = other.GlyphRecordsAsStored;
     for (const TSWFShapeRecords* glyph : other.GlyphShapeTable) CopyShapeRecords(*glyph, AddGlyph());
 }
 
 void TSWFDefineFont::WriteGlyphAt(TBitsEngine& engine, size_t index, bool selectFill1) const {
     try {
-        WriteGlyph(engine, *GlyphShapeTable[index], selectFill1);
+        WriteGlyph(engine, *GlyphShapeTable[index], selectFill1 && !GlyphRecordsAsStored, GlyphRecordsAsStored);
     } catch (const Error&) {
         RethrowWithin("GlyphShapeTable[" + std::to_string(index) + "]");
     }
 }
 
-void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1) {
+void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1, bool asStored) {
     engine.WriteByte(0x10);
     if (glyph.empty()) {
         TSWFEndShapeRecord().WriteToStream(engine);
@@ -93,11 +94,17 @@ void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bo
             record->WriteToStream(engine);
         }
         if (glyph.back()->ShapeRecordKind != shapeEnd) TSWFEndShapeRecord().WriteToStream(engine);
+        const auto* end = dynamic_cast<const TSWFEndShapeRecord*>(glyph.back().get());
+        if (asStored && end && end->Padding != 0 && engine.BitCount > 0) {
+            const int room = 8 - engine.BitCount;
+            engine.WriteBits(end->Padding & ((1 << room) - 1), room);
+        }
     }
     engine.FlushBits(true);
 }
 
 void TSWFDefineFont::ReadGlyph(TBitsEngine& engine) {
+    GlyphRecordsAsStored = true;
     const uint8_t widths = engine.ReadByte();
     ReadShapeRecords(engine, AddGlyph(), widths >> 4, widths & 0x0F, std::nullopt);
 }
@@ -353,6 +360,11 @@ void TSWFDefineFont2::ReadBody(TBitsEngine& engine) {
 }
 
 void TSWFDefineFont::GlyphFields(FieldVisitor& v) {
+    if (v.Present("GlyphRecordsAsStored", GlyphRecordsAsStored)) {
+        Field(v, "GlyphRecordsAsStored", GlyphRecordsAsStored);
+    } else if (v.Building()) {
+        GlyphRecordsAsStored = false;
+    }
     v.List(
         "GlyphShapeTable", GlyphShapeTable.size(),
         [this](size_t count) {

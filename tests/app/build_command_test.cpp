@@ -220,6 +220,11 @@ TEST(Build, OtherWritersRecordsComeBackFromTheirFields) {
         {"shape records of other forms",
          "46 57 53 06 2D 00 00 00 00 00 0C 01 00 9A 00 01 00 00 01 00 FF 00 00 00 30 15 02 82 87 49 40 70 FE D8 04 "
          "C0 A0 BF 7F 60 7F 40 00 00 00"},
+        // A font's glyph as Flash stores it: its style change selects fill
+        // style 0 (this library's glyphs select fill style 1).
+        {"a glyph that selects fill style 0",
+         "46 57 53 06 28 00 00 00 00 00 0C 01 00 15 0C 01 00 04 00 01 46 01 00 04 00 0B 00 10 0C AA 57 3D AC 00 41 00 "
+         "40 00 00 00"},
         // The playback byte's reserved high bits set (A).
         {"a stream head's reserved bits", "46 57 53 06 19 00 00 00 00 00 0C 01 00 46 0B AF 2F 80 04 00 00 40 00 00 00"},
     };

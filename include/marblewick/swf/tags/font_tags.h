@@ -35,13 +35,18 @@ public:
     void LendGlyph(TSWFShapeRecords& glyph) { GlyphShapeTable.push_back(&glyph); }
     // Writes one glyph shape: widths byte (one fill bit, no line bits),
     // records, end record, alignment. With selectFill1 (DefineFont2) every
-    // style change selects fill style 1 and the line style.
-    static void WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1);
+    // style change selects fill style 1 and the line style; asStored writes
+    // the style changes as they are, and the end record's padding.
+    static void WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bool selectFill1, bool asStored = false);
 
     uint16_t FontID = 0;
     // Glyph outlines in glyph order. Not owned: each entry is one of the
     // tag's own glyphs (AddGlyph) or one lent by the caller (LendGlyph).
     std::vector<TSWFShapeRecords*> GlyphShapeTable;
+    // Glyphs read from a file are written back as they were stored: their
+    // style changes are not made to select fill style 1 (Flash's glyphs
+    // select fill style 0).
+    bool GlyphRecordsAsStored = false;
 
 protected:
     // WriteGlyph of the glyph at index, naming it in an error.
