@@ -325,6 +325,12 @@ DumpResult DumpSwf(ByteStream& file, bool detailed, DumpSink& sink) {
         if (context.UnlistedWarnings > 0) {
             notes.push_back("warning: " + std::to_string(context.UnlistedWarnings) + " more warnings like these");
         }
+        // A frame count other than the frames shown: players take it as it
+        // stands, and build writes it so.
+        if (const uint32_t shown = context.Timeline.Frame - 1; shown != head.FrameCount) {
+            notes.push_back("warning: FrameCount says " + std::to_string(head.FrameCount) +
+                            " frames, the movie shows " + std::to_string(shown));
+        }
     } catch (const FormatError& error) {
         Json entry{{"Offset", error.Offset().value_or(reader.Position())}};
         if (error.TagCode()) entry["TagID"] = *error.TagCode();

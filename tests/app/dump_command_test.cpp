@@ -192,7 +192,7 @@ TEST(Dump, RemovalOfAnEmptyDepthIsAWarning) {
     EXPECT_EQ(report["Notes"][0], "warning: RemoveObject2 at offset 23 in frame 2 removes depth 3, where nothing stands");
 
     // A file of nothing but such removals: a hundred are listed, the rest counted.
-    auto many = Hex("46 57 53 06 00 00 00 00  78 00 05 5F 00 00 0F A0 00  00 0C 01 00");
+    auto many = Hex("46 57 53 06 00 00 00 00  78 00 05 5F 00 00 0F A0 00  00 0C 00 00");  // no frames
     for (int i = 0; i < 1000; ++i) many.insert(many.end(), {0x02, 0x07, 0x03, 0x00});
     many.insert(many.end(), {0x00, 0x00});
     many[4] = static_cast<uint8_t>(many.size()), many[5] = static_cast<uint8_t>(many.size() >> 8);
@@ -200,6 +200,12 @@ TEST(Dump, RemovalOfAnEmptyDepthIsAWarning) {
     EXPECT_FALSE(problems);
     ASSERT_EQ(crowded["Notes"].size(), 101u);
     EXPECT_EQ(crowded["Notes"][100], "warning: 900 more warnings like these");
+
+    // A frame count other than the frames shown is a warning too.
+    many[19] = 3;
+    const Json counted = DumpSwf(many, true, problems);
+    EXPECT_FALSE(problems);
+    EXPECT_EQ(counted["Notes"].back(), "warning: FrameCount says 3 frames, the movie shows 0");
 }
 
 // Random bytes and every truncation of a good movie: an answer or a
