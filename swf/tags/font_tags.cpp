@@ -88,6 +88,7 @@ void TSWFDefineFont::WriteGlyph(TBitsEngine& engine, TSWFShapeRecords& glyph, bo
                     change->StateFillStyle0 = false;
                     change->StateFillStyle1 = true;
                     change->StateLineStyle = true;
+                    change->LineId = 0;
                     change->SetFill1Id(1);
                 }
             }

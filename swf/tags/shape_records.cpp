@@ -422,16 +422,23 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& engine) {
         if (width > 31) throw ValueError("MoveBits " + std::to_string(width) + ": a move states at most 31");
         shape_bits::Move(bits, width, DeltaX, DeltaY);
     }
+    // Indices wider than their field would be cut (a width given narrower
+    // than the styles need).
+    if ((StateFillStyle0 && Fill0Id >> FillBits) || (StateFillStyle1 && Fill1Id >> FillBits) ||
+        (StateLineStyle && LineId >> LineBits)) {
+        throw ValueError("a style index does not fit the " + std::to_string(FillBits) + "-bit fill and " +
+                         std::to_string(LineBits) + "-bit line index widths");
+    }
     if (StateFillStyle0) engine.WriteBits(Fill0Id, FillBits);
     if (StateFillStyle1) engine.WriteBits(Fill1Id, FillBits);
     if (StateLineStyle) engine.WriteBits(LineId, LineBits);
     if (StateNewStyles) {
         engine.FlushBits(true);
         WriteStyleArrays(engine, fillStyles_, lineStyles_, HasAlpha, true, LineStyles2);
-        FillBits = static_cast<uint8_t>(
-            std::max<int>(UnsignedBitCount(static_cast<uint32_t>(fillStyles_.size())), StoredFillBits));
-        LineBits = static_cast<uint8_t>(
-            std::max<int>(UnsignedBitCount(static_cast<uint32_t>(lineStyles_.size())), StoredLineBits));
+        FillBits = StoredFillBits.value_or(
+            static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(fillStyles_.size()))));
+        LineBits = StoredLineBits.value_or(
+            static_cast<uint8_t>(UnsignedBitCount(static_cast<uint32_t>(lineStyles_.size()))));
         if (FillBits > 15 || LineBits > 15) throw ValueError("index widths above 15 bits");
         engine.WriteBits(FillBits, 4);
         engine.WriteBits(LineBits, 4);
@@ -574,10 +581,10 @@ void ReadShapeRecords(TBitsEngine& engine, TSWFShapeRecords& records, int fillBi
             lineBits = widths & 0x0F;
             change->FillBits = static_cast<uint8_t>(fillBits);
             change->LineBits = static_cast<uint8_t>(lineBits);
-            if (fillBits > UnsignedBitCount(static_cast<uint32_t>(change->FillStyles().size()))) {
+            if (fillBits != UnsignedBitCount(static_cast<uint32_t>(change->FillStyles().size()))) {
                 change->StoredFillBits = static_cast<uint8_t>(fillBits);
             }
-            if (lineBits > UnsignedBitCount(static_cast<uint32_t>(change->LineStyles().size()))) {
+            if (lineBits != UnsignedBitCount(static_cast<uint32_t>(change->LineStyles().size()))) {
                 change->StoredLineBits = static_cast<uint8_t>(lineBits);
             }
         }
@@ -832,8 +839,8 @@ void TSWFShapeRecord::Fields(FieldVisitor& v) {
                 v.Derived("FillBits", [c = &change] { return c->FillBits; });
                 v.Derived("LineBits", [c = &change] { return c->LineBits; });
                 // Widths stored otherwise than the writer's.
-                NonZeroField(v, "StoredFillBits", change.StoredFillBits);
-                NonZeroField(v, "StoredLineBits", change.StoredLineBits);
+                OptionalField(v, "StoredFillBits", change.StoredFillBits);
+                OptionalField(v, "StoredLineBits", change.StoredLineBits);
             }
             break;
         }

@@ -49,8 +49,10 @@ void TSWFDefineShape::ReadBody(TBitsEngine& engine) {
     ReadAfterBounds(engine);
     ReadStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
     const uint8_t widths = engine.ReadByte();
-    StoredFillBits = (widths >> 4) > BitsFor(FillStyles.size()) ? widths >> 4 : 0;
-    StoredLineBits = (widths & 0x0F) > BitsFor(LineStyles.size()) ? widths & 0x0F : 0;
+    StoredFillBits.reset();
+    StoredLineBits.reset();
+    if ((widths >> 4) != BitsFor(FillStyles.size())) StoredFillBits = widths >> 4;
+    if ((widths & 0x0F) != BitsFor(LineStyles.size())) StoredLineBits = widths & 0x0F;
     ReadShapeRecords(engine, ShapeRecords, widths >> 4, widths & 0x0F, HasAlpha(), LineStyles2());
     if (const std::string stray = StrayStyleIndex(ShapeRecords, FillStyles.size(), LineStyles.size()); !stray.empty()) {
         throw FormatError(stray);
@@ -65,9 +67,11 @@ void TSWFDefineShape::WriteBody(TBitsEngine& engine) {
     engine.WriteRect(ShapeBounds.ToRec());
     WriteAfterBounds(engine);
     WriteStyleArrays(engine, FillStyles, LineStyles, HasAlpha(), ExtendedStyleCounts(), LineStyles2());
-    if (StoredFillBits > 15 || StoredLineBits > 15) throw ValueError("index widths above 15 bits");
-    WriteShapeRecords(engine, ShapeRecords, std::max(BitsFor(FillStyles.size()), StoredFillBits),
-                      std::max(BitsFor(LineStyles.size()), StoredLineBits), HasAlpha(),
+    if (StoredFillBits.value_or(0) > 15 || StoredLineBits.value_or(0) > 15) {
+        throw ValueError("index widths above 15 bits");
+    }
+    WriteShapeRecords(engine, ShapeRecords, StoredFillBits.value_or(BitsFor(FillStyles.size())),
+                      StoredLineBits.value_or(BitsFor(LineStyles.size())), HasAlpha(),
                       LineStyles2(), "ShapeRecords");
 }
 
@@ -77,8 +81,8 @@ void TSWFDefineShape::Fields(FieldVisitor& v) {
     FieldsAfterBounds(v);
     VisitFillStyles(v, "FillStyles", FillStyles);
     VisitLineStyles(v, "LineStyles", LineStyles);
-    NonZeroField(v, "StoredFillBits", StoredFillBits);
-    NonZeroField(v, "StoredLineBits", StoredLineBits);
+    OptionalField(v, "StoredFillBits", StoredFillBits);
+    OptionalField(v, "StoredLineBits", StoredLineBits);
     VisitShapeRecords(v, "ShapeRecords", ShapeRecords);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -102,6 +103,19 @@ void Field(FieldVisitor& visitor, const char* name, T& value) {
     if (visitor.Building()) value = static_cast<T>(wide);
 }
 inline void Field(FieldVisitor& visitor, const char* name, bool& value) { visitor.Bool(name, value); }
+
+// An optional integer field: there when set, and set when a document gives
+// it.
+template <typename T>
+void OptionalField(FieldVisitor& visitor, const char* name, std::optional<T>& value) {
+    if (visitor.Present(name, value.has_value())) {
+        T given = value.value_or(T{});
+        Field(visitor, name, given);
+        if (visitor.Building()) value = given;
+    } else if (visitor.Building()) {
+        value.reset();
+    }
+}
 
 // A field most records leave at zero (reserved bits): shown only when it is
 // not, and zero when a document leaves it out.

@@ -231,11 +231,12 @@ public:
 
     uint8_t FillBits = 0;
     uint8_t LineBits = 0;
-    // As stored, where wider than a writer stores them (0: the narrowest):
-    // the move's width, and the index widths after new styles.
+    // As stored, where other than a writer stores them: the move's width
+    // (0: the narrowest; used while the move fits it), and the index widths
+    // after new styles (none: the narrowest).
     uint8_t MoveBits = 0;
-    uint8_t StoredFillBits = 0;
-    uint8_t StoredLineBits = 0;
+    std::optional<uint8_t> StoredFillBits;
+    std::optional<uint8_t> StoredLineBits;
     uint16_t Fill0Id = 0;
     uint16_t Fill1Id = 0;
     uint16_t LineId = 0;

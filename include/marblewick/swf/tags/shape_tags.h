@@ -42,10 +42,11 @@ public:
     TSWFFillStyles FillStyles;
     TSWFLineStyles LineStyles;
     TSWFShapeRecords ShapeRecords;  // ends with an end record once read
-    // The records' first index widths as stored, where wider than the
-    // style arrays need (0: the narrowest).
-    uint8_t StoredFillBits = 0;
-    uint8_t StoredLineBits = 0;
+    // The records' first index widths as stored, where other than the
+    // style arrays need (none: the narrowest). The records' indices must
+    // fit them (ValueError).
+    std::optional<uint8_t> StoredFillBits;
+    std::optional<uint8_t> StoredLineBits;
 
 protected:
     explicit TSWFDefineShape(uint16_t tagID) : TSWFObject(tagID) {}
