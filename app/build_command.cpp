@@ -151,6 +151,8 @@ void TakeEntry(JsonBuilder& v, BuildEntry& entry, bool last, const std::function
     entry.HeaderSize = envelope.HeaderSize;
     if (entry.Code == tagEnd) {
         if (!last) throw FieldError("TagID", "End comes last, and is written after the tags");
+        // Its header form and a body, where another writer gave it some.
+        if (v.Present("Body", false)) v.Bytes("Body", entry.Body.emplace());
         return;
     }
     if (v.Present("Body", false)) v.Bytes("Body", entry.Body.emplace());
@@ -215,7 +217,16 @@ size_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuild
             throw FieldError("Tags[" + std::to_string(i) + "]", error.what());
         }
     }
-    if (end) engine.WriteWord(0);
+    if (end) {
+        // End as the document gives it (the last entry), else the short form.
+        BuildEntry* given = !entries.empty() && entries.back().Code == tagEnd ? &entries.back() : nullptr;
+        const std::vector<uint8_t> none;
+        const std::vector<uint8_t>& body = given && given->Body ? *given->Body : none;
+        const bool isLong = given && given->HeaderSize ? given->HeaderSize == 6 : TakesLongHeader(tagEnd, body.size());
+        WriteRecordHeader(engine, tagEnd, static_cast<uint32_t>(body.size()), isLong);
+        engine.Stream.Write(body.data(), body.size());
+        if (given) given->BodySize = static_cast<int64_t>(body.size());
+    }
     return frames;
 }
 

@@ -151,7 +151,8 @@ Json DescribeRecord(const TagRecord& record, const DescribeOptions& options, Wal
     // write it back.
     const auto raw = [&] { if (options.Detailed) entry["Body"] = Base64Encode({record.Body.begin(), record.Body.end()}); };
     if (!tag) {
-        if (record.Header.TagID != tagEnd) raw();
+        // An End tag shows a body only when it has one.
+        if (record.Header.TagID != tagEnd || !record.Body.empty()) raw();
         return entry;
     }
     if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) {

@@ -182,6 +182,9 @@ TEST(Build, OtherWritersFilesComeBackByteForByte) {
         // in 15.
         {"wide fields", "46 57 53 06 37 00 00 00 00 00 0C 01 00 8F 00 01 00 80 00 00 00 A0 00 00 00 A0 00 00 00 00 93 06 "
                         "0E 01 00 01 00 20 00 28 00 00 BC 00 08 00 10 00 20 00 40 40 00 00 00"},
+        // An End tag in the long form, and one with a body.
+        {"a long End tag", "46 57 53 06 15 00 00 00 00 00 0C 01 00 40 00 3F 00 00 00 00 00"},
+        {"an End tag with a body", "46 57 53 06 12 00 00 00 00 00 0C 01 00 40 00 02 00 AB CD"},
         // A sprite whose ShowFrame takes the long header, and whose body ends
         // without an End tag.
         {"sprite of other forms", "46 57 53 06 1D 00 00 00 00 00 0C 01 00 CA 09 01 00 01 00 7F 00 00 00 00 00 40 00 00 00"},
