@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <span>
 
 #include <gtest/gtest.h>
 
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/swf/core/bits_engine.h>
+#include <marblewick/swf/core/swf_stream.h>
 #include <marblewick/swf/tags/tag_factory.h>
 
 namespace marblewick::test {
@@ -91,6 +93,24 @@ inline void CheckRecordRoundTrip(TSWFObject& tag, const std::string& record, uin
     EXPECT_EQ(ReadTagBody(*read, body), header.BodySize);
     EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { read->WriteTag(e); })), ToHex(bytes));
 }
+
+// A tag made by hand and the record it must write, worked out from its
+// layout, with the version it needs: a row of a table of examples checked
+// by CheckRecordRoundTrip.
+struct TagExample {
+    const char* name;
+    std::function<std::unique_ptr<TSWFObject>()> make;
+    const char* record;
+    uint8_t version;
+};
+inline void PrintTo(const TagExample& example, std::ostream* os) { *os << example.name; }
+
+// A container whose body is whatever the test puts there.
+class FixedBodyStream : public TBasedSWFStream {
+public:
+    using TBasedSWFStream::TBasedSWFStream;
+    void BuildBody() override {}
+};
 
 // One record of written output.
 struct Record {

@@ -23,11 +23,7 @@ namespace {
 using test::Hex;
 using test::ToHex;
 
-class FixedBodyStream : public TBasedSWFStream {
-public:
-    using TBasedSWFStream::TBasedSWFStream;
-    void BuildBody() override {}
-};
+using test::FixedBodyStream;
 
 // A version-13 movie of many small records, the End tag last, as saved.
 std::vector<uint8_t> SavedMovie(SwfCompression compression) {

@@ -18,12 +18,7 @@ namespace {
 using test::Hex;
 using test::ToHex;
 
-// A container whose body is whatever the test puts there.
-class FixedBodyStream : public TBasedSWFStream {
-public:
-    using TBasedSWFStream::TBasedSWFStream;
-    void BuildBody() override {}
-};
+using test::FixedBodyStream;
 
 std::vector<uint8_t> Saved(TBasedSWFStream& swf) {
     MemoryStream out;

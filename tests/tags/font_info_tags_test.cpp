@@ -13,14 +13,7 @@
 namespace marblewick {
 namespace {
 
-struct FontTagCase {
-    const char* name;
-    std::function<std::unique_ptr<TSWFObject>()> make;
-    const char* record;
-    uint8_t version;
-};
-
-void PrintTo(const FontTagCase& c, std::ostream* os) { *os << c.name; }
+using FontTagCase = test::TagExample;
 
 class FontInfoTagTest : public ::testing::TestWithParam<FontTagCase> {};
 

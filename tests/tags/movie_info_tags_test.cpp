@@ -23,14 +23,7 @@
 namespace marblewick {
 namespace {
 
-struct InfoTagCase {
-    const char* name;
-    std::function<std::unique_ptr<TSWFObject>()> make;
-    const char* record;
-    uint8_t version;
-};
-
-void PrintTo(const InfoTagCase& c, std::ostream* os) { *os << c.name; }
+using InfoTagCase = test::TagExample;
 
 class InfoTagTest : public ::testing::TestWithParam<InfoTagCase> {};
 
