@@ -278,14 +278,8 @@ int32_t TBitsEngine::ReadSignedBits(int count) {
 }
 
 TRect TBitsEngine::ReadRect() {
-    const int n = static_cast<int>(ReadBits(5));
-    TRect rect;
-    rect.Left = ReadSignedBits(n);
-    rect.Right = ReadSignedBits(n);
-    rect.Top = ReadSignedBits(n);
-    rect.Bottom = ReadSignedBits(n);
-    FlushBits(false);
-    return rect;
+    const TSWFRectRec rect = ReadRectRec();
+    return {rect.Xmin, rect.Ymin, rect.Xmax, rect.Ymax};
 }
 
 TSWFRectRec TBitsEngine::ReadRectRec() {
