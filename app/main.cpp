@@ -8,6 +8,7 @@
 #include "app/dump_command.h"
 #include "app/script_command.h"
 #include "app/example_command.h"
+#include "app/extract_command.h"
 #include "app/image_command.h"
 #include "app/probe_command.h"
 #include "app/sound_command.h"
@@ -27,6 +28,7 @@ constexpr const char* kHelp =
     "  demo [--input FILE] ...    turn a UTF-16 text file into a movie showing the text\n"
     "  dump FILE.swf [--json]     print the header and every tag record of a movie\n"
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
+    "  extract INPUT --output DIR the pictures and sounds of a movie as files\n"
     "  image INPUT --output OUT   a movie that shows a PNG or JPEG picture\n"
     "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
     "  script INPUT.as --output OUT   a movie whose frame script is compiled ActionScript\n"
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     if (command == "sound") return marblewick::RunSound(args, std::cout, std::cerr);
     if (command == "video") return marblewick::RunVideo(args, std::cout, std::cerr);
     if (command == "probe") return marblewick::RunProbe(args, std::cout, std::cerr);
+    if (command == "extract") return marblewick::RunExtract(args, std::cout, std::cerr);
     std::cerr << "marblewick: unknown command '" << command << "'\n\n" << kHelp;
     return 1;
 }

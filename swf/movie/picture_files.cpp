@@ -178,6 +178,74 @@ PictureSize CheckJpeg(std::span<const uint8_t> bytes) {
     return {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
 }
 
+DecodedPicture DecodeJpeg(std::span<const uint8_t> bytes) {
+    const PictureSize size = CheckJpeg(bytes);
+    std::unique_ptr<void, TurboJpegDeleter> handle(tjInitDecompress());
+    if (!handle) throw FormatError("the JPEG decoder could not start");
+    DecodedPicture picture{size.Width, size.Height, std::vector<uint8_t>(size_t{size.Width} * size.Height * 4)};
+    if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), picture.Rgba.data(),
+                      static_cast<int>(size.Width), 0, static_cast<int>(size.Height), TJPF_RGBA,
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+        throw FormatError(std::string("the JPEG is corrupt or cut short: ") + tjGetErrorStr2(handle.get()));
+    }
+    return picture;
+}
+
+namespace {
+
+struct PngWriteState {
+    std::vector<uint8_t> bytes;
+    std::string message;
+};
+
+void PngWriteBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
+    state->bytes.insert(state->bytes.end(), data, data + length);
+}
+
+void PngWriteError(png_structp png, png_const_charp message) {
+    static_cast<PngWriteState*>(png_get_error_ptr(png))->message = message;
+    png_longjmp(png, 1);
+}
+
+void PngWriteWarning(png_structp, png_const_charp) {}
+
+// The rows written behind libpng's error jump, in a frame of their own with
+// nothing in it to unwind.
+bool WritePngRows(png_structp png, png_infop info, uint32_t width, uint32_t height, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+    if (width == 0 || height == 0 || rgba.size() != size_t{width} * height * 4) {
+        throw ValueError("pixels for a PNG do not match its size of " + std::to_string(width) + "x" +
+                         std::to_string(height));
+    }
+    PngWriteState state;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngWriteError, PngWriteWarning);
+    if (!png) throw std::bad_alloc();
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::bad_alloc();
+    }
+    png_set_write_fn(png, &state, PngWriteBytes, nullptr);
+    std::vector<png_bytep> rows(height);
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(rgba.data() + y * width * 4);
+    const bool written = WritePngRows(png, info, width, height, rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written) throw StreamError("the PNG encoder failed: " + state.message);
+    return std::move(state.bytes);
+}
+
 std::vector<uint8_t> EncodeJpeg(uint32_t width, uint32_t height, std::span<const uint8_t> rgba, int quality) {
     if (quality < 1 || quality > 100) throw ValueError("a JPEG quality is 1 to 100, not " + std::to_string(quality));
     if (width == 0 || height == 0 || rgba.size() != size_t{width} * height * 4) {

@@ -57,4 +57,13 @@ PictureSize CheckJpeg(std::span<const uint8_t> bytes);
 // encoder fails.
 std::vector<uint8_t> EncodeJpeg(uint32_t width, uint32_t height, std::span<const uint8_t> rgba, int quality);
 
+// Decodes a JPEG to 8-bit RGBA (alpha 255), with the checks of CheckJpeg
+// but at full size. Throws FormatError as CheckJpeg does.
+DecodedPicture DecodeJpeg(std::span<const uint8_t> bytes);
+
+// Encodes 8-bit RGBA pixels (straight alpha) as a PNG: RGBA, 8 bits a
+// sample, not interlaced. Throws ValueError for pixels that do not match
+// the size, StreamError when the encoder fails.
+std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+
 }  // namespace marblewick

@@ -1,0 +1,169 @@
+#include "app/extract_command.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "app/command_line.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include <marblewick/swf/extract/asset_extractor.h>
+#include <marblewick/swf/tags/swf_file_reader.h>
+#include <marblewick/swf/tags/tag_factory.h>
+
+namespace marblewick {
+namespace {
+
+constexpr const char* kExtractHelp =
+    "usage: marblewick extract INPUT.swf --output DIR [--only KINDS]\n"
+    "\n"
+    "Writes the assets of a movie into DIR as files people can open, and\n"
+    "DIR/manifest.json, which lists each: {\"Assets\": [{\"Kind\", \"CharacterID\",\n"
+    "\"File\", \"Tag\", \"Format\", and Width and Height or SampleRate, Channels and\n"
+    "SampleCount}], \"Failed\": [{\"Offset\", \"Tag\", \"Error\"}]}. DIR is made when\n"
+    "missing; one that exists and is not empty is refused.\n"
+    "\n"
+    "Kinds (--only takes a comma-separated list of them):\n"
+    "  image   lossless bitmaps as PNG (straight alpha); JPEG bitmaps as the JPEG\n"
+    "          file they hold (the tables of JPEGTables merged in); JPEG with\n"
+    "          alpha as PNG\n"
+    "  sound   event sounds: MP3 as its frames (.mp3), uncompressed sound as a\n"
+    "          16-bit or 8-bit WAVE file; ADPCM, Nellymoser and Speex as their\n"
+    "          data (.bin), the format named in the manifest\n"
+    "\n"
+    "Files are named KIND-ID.EXT after the character they come from. Each is\n"
+    "written whole or not at all.\n"
+    "\n"
+    "Exit codes: 0 every asset written; 1 nothing written (the movie cannot be\n"
+    "read, or DIR cannot be used); 2 some tags could not be read or their\n"
+    "assets not decoded (the manifest lists them under Failed), the others\n"
+    "written.\n";
+
+const std::set<std::string> kKinds = {"image", "sound"};
+
+// A folder that is new or empty, made when missing.
+void PrepareFolder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(dir, error)) {
+        if (!fs::is_directory(dir, error)) throw StreamError(dir + ": exists and is not a folder");
+        if (!fs::is_empty(dir, error)) throw StreamError(dir + ": the folder is not empty");
+        return;
+    }
+    if (!fs::create_directories(dir, error) && error) {
+        throw StreamError(dir + ": cannot make the folder: " + error.message());
+    }
+}
+
+}  // namespace
+
+ExtractReport ExtractMovie(const std::string& input, const std::string& dir, const std::set<std::string>& kinds) {
+    FileStream file = FileStream::OpenRead(input);
+    SwfFileReader reader(file);  // the header first: nothing is made for a file that is no movie
+    PrepareFolder(dir);
+
+    ExtractReport report;
+    report.Manifest = Json{{"Assets", Json::array()}, {"Failed", Json::array()}};
+    AssetExtractor extractor;
+    extractor.Kinds = kinds;
+    std::map<std::string, int> used;  // file names taken, for characters defined twice
+    const auto fail = [&report](uint64_t offset, const std::string& tag, const std::string& error) {
+        report.Manifest["Failed"].push_back(Json{{"Offset", offset}, {"Tag", tag}, {"Error", error}});
+        ++report.Failed;
+    };
+    TagRecord record;
+    try {
+        while (reader.Next(record)) {
+            std::unique_ptr<TSWFObject> tag = CreateTagForReading(record.Header.TagID);
+            if (!tag) continue;
+            const std::string name = TagCodeName(record.Header.TagID);
+            std::vector<ExtractedAsset> assets;
+            try {
+                ReadTagBody(*tag, record.Body, reader.Header.Version);
+                assets = extractor.Extract(*tag);
+            } catch (const FormatError& error) {
+                fail(record.Offset, name, error.Reason());
+                continue;
+            }
+            for (ExtractedAsset& asset : assets) {
+                std::string stem = asset.Kind + "-" + (asset.CharacterID ? std::to_string(*asset.CharacterID) : "none");
+                if (const int count = ++used[stem]; count > 1) stem += "-" + std::to_string(count);
+                const std::string fileName = stem + "." + asset.Extension;
+                ReplaceFile((std::filesystem::path(dir) / fileName).string(),
+                            [&asset](ByteStream& out) { out.Write(asset.Bytes.data(), asset.Bytes.size()); });
+                Json entry{{"Kind", asset.Kind},
+                           {"CharacterID", asset.CharacterID ? Json(*asset.CharacterID) : Json(nullptr)},
+                           {"File", fileName},
+                           {"Tag", asset.Tag},
+                           {"Format", asset.Format},
+                           {"Size", asset.Bytes.size()}};
+                if (asset.Kind == "image" && asset.Width > 0) entry["Width"] = asset.Width, entry["Height"] = asset.Height;
+                if (asset.Kind == "sound") {
+                    entry["SampleRate"] = asset.SampleRate;
+                    entry["Channels"] = asset.Channels;
+                    entry["SampleCount"] = asset.SampleCount;
+                }
+                report.Manifest["Assets"].push_back(std::move(entry));
+                ++report.Written;
+            }
+        }
+    } catch (const FormatError& error) {
+        // The records after a record cut short, or after corrupt compressed
+        // data, cannot be found.
+        fail(error.Offset().value_or(reader.Position()), error.TagCode() ? TagCodeName(*error.TagCode()) : "",
+             error.Reason() + "; the records after it cannot be found");
+    }
+    std::ostringstream text;
+    WriteJsonIndented(text, report.Manifest, 0);
+    text << "\n";
+    const std::string manifest = text.str();
+    ReplaceFile((std::filesystem::path(dir) / "manifest.json").string(),
+                [&manifest](ByteStream& out) { out.Write(manifest.data(), manifest.size()); });
+    return report;
+}
+
+int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string input, output, only;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            out << kExtractHelp;
+            return 0;
+        }
+        if (args[i] == "--output" && TakeValue(args, i, output)) continue;
+        if (args[i] == "--only" && TakeValue(args, i, only)) continue;
+        if (input.empty() && !args[i].empty() && args[i][0] != '-') {
+            input = args[i];
+            continue;
+        }
+        err << "marblewick extract: unknown argument " << args[i] << "\n\n" << kExtractHelp;
+        return 1;
+    }
+    if (input.empty() || output.empty()) {
+        err << kExtractHelp;
+        return 1;
+    }
+    std::set<std::string> kinds;
+    for (std::string rest = only; !rest.empty();) {
+        const size_t comma = rest.find(',');
+        const std::string kind = rest.substr(0, comma);
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        if (!kKinds.count(kind)) {
+            err << "marblewick extract: --only takes image and sound, not '" << kind << "'\n";
+            return 1;
+        }
+        kinds.insert(kind);
+    }
+    try {
+        const ExtractReport report = ExtractMovie(input, output, kinds);
+        out << "wrote " << report.Written << " assets and " << output << "/manifest.json";
+        if (report.Failed > 0) out << "; " << report.Failed << " tags failed (see the manifest)";
+        out << "\n";
+        return report.Failed > 0 ? 2 : 0;
+    } catch (const Error& error) {
+        err << ErrorLine("extract", input, error);
+    }
+    return 1;
+}
+
+}  // namespace marblewick

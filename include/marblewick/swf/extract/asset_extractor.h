@@ -1,0 +1,63 @@
+// The assets of a movie as files people can open: its bitmaps as PNG or
+// JPEG, its event sounds as MP3 or WAVE. One tag at a time, so that a caller
+// can take one asset or all of them as a movie is read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <marblewick/swf/movie/picture_files.h>
+#include <marblewick/swf/tags/bitmap_tags.h>
+#include <marblewick/swf/tags/sound_tags.h>
+#include <marblewick/swf/tags/tag_base.h>
+
+namespace marblewick {
+
+struct ExtractedAsset {
+    std::string Kind;                     // "image" or "sound"
+    std::optional<uint16_t> CharacterID;  // the character it defines
+    std::string Tag;                      // the tag's name
+    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "bin"
+    std::string Format;                   // what the file holds: "PNG", "JPEG", "MP3", "PCM", "ADPCM", ...
+    std::vector<uint8_t> Bytes;           // the file
+    uint32_t Width = 0;                   // images
+    uint32_t Height = 0;
+    uint32_t SampleRate = 0;  // sounds
+    uint8_t Channels = 0;
+    uint64_t SampleCount = 0;  // per channel
+};
+
+class AssetExtractor {
+public:
+    // The assets a tag holds, read or made by hand; none for a tag that
+    // holds none of the kinds asked for. JPEGTables is remembered for the
+    // DefineBits tags after it. Throws FormatError for pixels or sound data
+    // that do not decode.
+    std::vector<ExtractedAsset> Extract(const TSWFObject& tag);
+
+    // The kinds to extract; empty: every kind.
+    std::set<std::string> Kinds;
+
+private:
+    bool Wanted(const char* kind) const { return Kinds.empty() || Kinds.count(kind) > 0; }
+    std::vector<uint8_t> jpegTables_;
+};
+
+// The pixels of a lossless bitmap as straight RGBA (its colours divided by
+// their alpha). Throws FormatError for data that does not inflate to the
+// bitmap's size.
+DecodedPicture LosslessPixels(const TSWFDefineBitsLossless& bitmap);
+
+// A JPEG stream as a file of its own: the empty pair FF D9 FF D8 some
+// writers put in front is dropped, and tables given apart (JPEGTables) are
+// merged in before the frame.
+std::vector<uint8_t> StandaloneJpeg(std::span<const uint8_t> data, std::span<const uint8_t> tables = {});
+
+// 16-bit or 8-bit PCM samples as a WAVE file.
+std::vector<uint8_t> WaveFile(std::span<const uint8_t> samples, uint32_t rate, uint8_t channels, uint8_t bits);
+
+}  // namespace marblewick

@@ -1,0 +1,217 @@
+#include <marblewick/swf/extract/asset_extractor.h>
+
+#include <algorithm>
+
+#include <marblewick/platform/errors.h>
+#include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/tags/tag_factory.h>
+
+namespace marblewick {
+namespace {
+
+bool StartsWith(std::span<const uint8_t> data, std::initializer_list<uint8_t> prefix) {
+    return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
+}
+
+// A colour divided by its alpha, as players store them premultiplied.
+uint8_t Straight(uint8_t color, uint8_t alpha) {
+    if (alpha == 0) return 0;
+    return static_cast<uint8_t>(std::min(255, (color * 255 + alpha / 2) / alpha));
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+ExtractedAsset Asset(const char* kind, uint16_t id, const TSWFObject& tag, const char* extension, std::string format,
+                     std::vector<uint8_t> bytes) {
+    ExtractedAsset asset;
+    asset.Kind = kind;
+    asset.CharacterID = id;
+    asset.Tag = TagCodeName(tag.TagID);
+    asset.Extension = extension;
+    asset.Format = std::move(format);
+    asset.Bytes = std::move(bytes);
+    return asset;
+}
+
+ExtractedAsset ImageAsset(const TSWFObject& tag, uint16_t id, const DecodedPicture& picture) {
+    ExtractedAsset asset = Asset("image", id, tag, "png", "PNG", EncodePng(picture.Width, picture.Height, picture.Rgba));
+    asset.Width = picture.Width;
+    asset.Height = picture.Height;
+    return asset;
+}
+
+ExtractedAsset JpegAsset(const TSWFObject& tag, uint16_t id, std::vector<uint8_t> file) {
+    const PictureSize size = CheckJpeg(file);
+    ExtractedAsset asset = Asset("image", id, tag, "jpg", "JPEG", std::move(file));
+    asset.Width = size.Width;
+    asset.Height = size.Height;
+    return asset;
+}
+
+}  // namespace
+
+DecodedPicture LosslessPixels(const TSWFDefineBitsLossless& bitmap) {
+    if (const auto problem = bitmap.DataSizeProblem()) throw FormatError(*problem);
+    const uint64_t size = bitmap.InflatedSize();
+    const InflateResult inflated = Inflate(bitmap.ZlibBitmapData, static_cast<size_t>(size));
+    if (inflated.bytes.size() != size) {
+        throw FormatError("the bitmap data inflates to " + std::to_string(inflated.bytes.size()) + " bytes, not " +
+                          std::to_string(size));
+    }
+    const std::vector<uint8_t>& data = inflated.bytes;
+    const bool alpha = bitmap.HasAlpha();
+    const uint32_t width = bitmap.BitmapWidth, height = bitmap.BitmapHeight;
+    DecodedPicture picture{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
+    uint8_t* out = picture.Rgba.data();
+    const auto put = [&out](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        out[0] = Straight(r, a), out[1] = Straight(g, a), out[2] = Straight(b, a), out[3] = a;
+        out += 4;
+    };
+    if (bitmap.BitmapFormat == bitmapColorMapped) {
+        const size_t entry = alpha ? 4 : 3;
+        const size_t colors = static_cast<size_t>(bitmap.ColorCount());
+        const size_t row = (size_t{width} + 3) / 4 * 4;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t index = data[colors * entry + y * row + x];
+                if (index >= colors) {
+                    put(0, 0, 0, 0);  // an index past the table: players show nothing
+                    continue;
+                }
+                const uint8_t* c = data.data() + index * entry;
+                put(c[0], c[1], c[2], alpha ? c[3] : 255);
+            }
+        }
+    } else if (bitmap.BitmapFormat == bitmapRGB15) {
+        const size_t row = (size_t{width} * 2 + 3) / 4 * 4;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint16_t p = static_cast<uint16_t>(data[y * row + 2 * x] << 8 | data[y * row + 2 * x + 1]);
+                const auto scale = [](int five) { return static_cast<uint8_t>(five << 3 | five >> 2); };
+                put(scale(p >> 10 & 31), scale(p >> 5 & 31), scale(p & 31), 255);
+            }
+        }
+    } else {
+        for (size_t i = 0; i < size_t{width} * height; ++i) {
+            const uint8_t* p = data.data() + 4 * i;
+            put(p[1], p[2], p[3], alpha ? p[0] : 255);
+        }
+    }
+    return picture;
+}
+
+std::vector<uint8_t> StandaloneJpeg(std::span<const uint8_t> data, std::span<const uint8_t> tables) {
+    if (StartsWith(data, {0xFF, 0xD9, 0xFF, 0xD8})) data = data.subspan(4);
+    if (StartsWith(tables, {0xFF, 0xD9, 0xFF, 0xD8})) tables = tables.subspan(4);
+    // Tables stored as a stream of their own (FF D8 ... FF D9) go in after
+    // the image's start marker.
+    if (tables.size() >= 4 && StartsWith(tables, {0xFF, 0xD8}) && StartsWith(data, {0xFF, 0xD8})) {
+        std::span<const uint8_t> inner = tables.subspan(2);
+        if (inner.size() >= 2 && inner[inner.size() - 2] == 0xFF && inner.back() == 0xD9) {
+            inner = inner.first(inner.size() - 2);
+        }
+        std::vector<uint8_t> merged(data.begin(), data.begin() + 2);
+        merged.insert(merged.end(), inner.begin(), inner.end());
+        merged.insert(merged.end(), data.begin() + 2, data.end());
+        return merged;
+    }
+    return {data.begin(), data.end()};
+}
+
+std::vector<uint8_t> WaveFile(std::span<const uint8_t> samples, uint32_t rate, uint8_t channels, uint8_t bits) {
+    if (samples.size() > UINT32_MAX - 44) throw ValueError("a WAVE file holds at most 4 GiB of samples");
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    PutLe(out, static_cast<uint32_t>(36 + samples.size()), 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);  // PCM
+    PutLe(out, channels, 2);
+    PutLe(out, rate, 4);
+    const uint32_t block = channels * (bits / 8u);
+    PutLe(out, rate * block, 4);
+    PutLe(out, block, 2);
+    PutLe(out, bits, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLe(out, static_cast<uint32_t>(samples.size()), 4);
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
+std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
+    std::vector<ExtractedAsset> assets;
+    if (const auto* tables = dynamic_cast<const TSWFJPEGTables*>(&tag)) {
+        jpegTables_ = tables->JPEGData;
+    } else if (const auto* lossless = dynamic_cast<const TSWFDefineBitsLossless*>(&tag)) {
+        if (Wanted("image")) assets.push_back(ImageAsset(tag, lossless->CharacterID, LosslessPixels(*lossless)));
+    } else if (const auto* jpeg3 = dynamic_cast<const TSWFDefineBitsJPEG3*>(&tag)) {
+        if (Wanted("image")) {
+            const std::vector<uint8_t> stream = StandaloneJpeg(jpeg3->ImageData);
+            if (!StartsWith(stream, {0xFF, 0xD8})) {
+                // PNG or GIF data, carried as it is.
+                const bool png = StartsWith(stream, {0x89, 'P'});
+                assets.push_back(Asset("image", jpeg3->CharacterID, tag, png ? "png" : "gif", png ? "PNG" : "GIF", stream));
+            } else {
+                DecodedPicture picture = DecodeJpeg(stream);
+                if (!jpeg3->BitmapAlphaData.empty()) {
+                    const size_t pixels = size_t{picture.Width} * picture.Height;
+                    const InflateResult alpha = Inflate(jpeg3->BitmapAlphaData, pixels);
+                    if (alpha.bytes.size() != pixels) {
+                        throw FormatError("the alpha data inflates to " + std::to_string(alpha.bytes.size()) +
+                                          " bytes, not one a pixel (" + std::to_string(pixels) + ")");
+                    }
+                    for (size_t i = 0; i < pixels; ++i) {
+                        uint8_t* p = picture.Rgba.data() + 4 * i;
+                        const uint8_t a = alpha.bytes[i];
+                        p[0] = Straight(p[0], a), p[1] = Straight(p[1], a), p[2] = Straight(p[2], a), p[3] = a;
+                    }
+                }
+                assets.push_back(ImageAsset(tag, jpeg3->CharacterID, picture));
+            }
+        }
+    } else if (const auto* jpeg2 = dynamic_cast<const TSWFDefineBitsJPEG2*>(&tag)) {
+        if (Wanted("image")) {
+            assets.push_back(JpegAsset(tag, jpeg2->CharacterID, StandaloneJpeg(jpeg2->ImageData)));
+        }
+    } else if (const auto* bits = dynamic_cast<const TSWFDefineBits*>(&tag)) {
+        if (Wanted("image")) {
+            assets.push_back(JpegAsset(tag, bits->CharacterID, StandaloneJpeg(bits->JPEGData, jpegTables_)));
+        }
+    } else if (const auto* sound = dynamic_cast<const TSWFDefineSound*>(&tag)) {
+        if (Wanted("sound")) {
+            static constexpr uint32_t rates[] = {5512, 11025, 22050, 44100};
+            ExtractedAsset asset = Asset("sound", sound->SoundId, tag, "bin", "", {});
+            asset.SampleRate = rates[sound->SoundRate & 3];
+            asset.Channels = sound->SoundType ? 2 : 1;
+            asset.SampleCount = static_cast<uint32_t>(sound->SoundSampleCount);
+            const auto data = sound->DataBytes();
+            switch (sound->SoundFormat) {
+                case soundUncompressedNative:
+                case soundUncompressedLE: {
+                    asset.Extension = "wav", asset.Format = "PCM";
+                    asset.Bytes = WaveFile(data, asset.SampleRate, asset.Channels, sound->SoundSize ? 16 : 8);
+                    break;
+                }
+                case soundMP3:
+                    asset.Extension = "mp3", asset.Format = "MP3";
+                    asset.Bytes.assign(data.begin(), data.end());
+                    break;
+                default:
+                    // Carried as stored, the format named.
+                    asset.Extension = "bin";
+                    asset.Format = sound->SoundFormat == soundADPCM   ? "ADPCM"
+                                   : sound->SoundFormat == soundSpeex ? "Speex"
+                                   : (sound->SoundFormat >= soundNellymoser16k && sound->SoundFormat <= soundNellymoser)
+                                       ? "Nellymoser"
+                                       : "format " + std::to_string(sound->SoundFormat);
+                    asset.Bytes.assign(data.begin(), data.end());
+                    break;
+            }
+            assets.push_back(std::move(asset));
+        }
+    }
+    return assets;
+}
+
+}  // namespace marblewick

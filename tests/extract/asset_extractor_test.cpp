@@ -1,0 +1,194 @@
+// The extractor: bitmaps to straight RGBA and PNG or JPEG files, sounds to
+// MP3 and WAVE files, and the extract command's folder, manifest and exit
+// codes.
+#include <marblewick/swf/extract/asset_extractor.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/extract_command.h"
+#include <marblewick/platform/errors.h>
+#include <marblewick/platform/file_stream.h>
+#include "test_support.h"
+
+namespace marblewick {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+
+std::vector<uint8_t> Deflated(const std::vector<uint8_t>& data) {
+    uLongf size = compressBound(data.size());
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(compress(out.data(), &size, data.data(), data.size()), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+struct LosslessCase {
+    const char* name;
+    bool alpha;
+    uint8_t format;
+    uint16_t width, height;
+    uint8_t tableSize;
+    const char* data;      // as inflated
+    const char* expected;  // straight RGBA, row by row
+};
+
+// Each layout, worked out by hand: rows of colour-mapped and 15-bit
+// bitmaps pad to 4 bytes; colours with alpha are divided by it.
+TEST(LosslessPixels, EveryLayoutGivesStraightRgba) {
+    const LosslessCase cases[] = {
+        {"32-bit", false, bitmapRGB32, 2, 1, 0, "00 FF 00 00  00 01 02 03", "FF 00 00 FF  01 02 03 FF"},
+        // Premultiplied 80 40 00 at alpha 80 is FF 80 00; alpha 0 gives 0.
+        {"32-bit with alpha", true, bitmapRGB32, 2, 1, 0, "80 80 40 00  00 00 00 00", "FF 80 00 80  00 00 00 00"},
+        // Two colours, a row of three indices padded to four, two rows.
+        {"colour-mapped", false, bitmapColorMapped, 3, 2, 1, "10 20 30  40 50 60  00 01 00 00  01 01 00 00",
+         "10 20 30 FF  40 50 60 FF  10 20 30 FF  40 50 60 FF  40 50 60 FF  10 20 30 FF"},
+        {"colour-mapped with alpha", true, bitmapColorMapped, 1, 1, 0, "40 20 00 40  00 00 00 00",
+         "FF 80 00 40"},
+        // 0 11111 00000 00001: red full, blue 1 (of 31) -> 08; one pixel
+        // padded to 4 bytes.
+        {"15-bit", false, bitmapRGB15, 1, 1, 0, "7C 01 00 00", "FF 00 08 FF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TSWFDefineBitsLossless> bitmap;
+        if (c.alpha) {
+            bitmap = std::make_unique<TSWFDefineBitsLossless2>();
+        } else {
+            bitmap = std::make_unique<TSWFDefineBitsLossless>();
+        }
+        bitmap->BitmapFormat = c.format;
+        bitmap->BitmapWidth = c.width;
+        bitmap->BitmapHeight = c.height;
+        bitmap->BitmapColorTableSize = c.tableSize;
+        bitmap->ZlibBitmapData = Deflated(Hex(c.data));
+        const DecodedPicture picture = LosslessPixels(*bitmap);
+        EXPECT_EQ(picture.Width, c.width);
+        EXPECT_EQ(ToHex(picture.Rgba), ToHex(Hex(c.expected)));
+    }
+    TSWFDefineBitsLossless shortData;
+    shortData.BitmapWidth = 2, shortData.BitmapHeight = 2;
+    shortData.ZlibBitmapData = Deflated(Hex("00 01 02 03"));
+    EXPECT_THROW(LosslessPixels(shortData), FormatError);
+}
+
+TEST(StandaloneJpeg, DropsTheEmptyPairAndMergesTables) {
+    EXPECT_EQ(ToHex(StandaloneJpeg(Hex("FF D9 FF D8 FF D8 AA FF D9"))), "FF D8 AA FF D9");
+    EXPECT_EQ(ToHex(StandaloneJpeg(Hex("FF D8 AA FF D9"), Hex("FF D8 DB 01 FF D9"))), "FF D8 DB 01 AA FF D9");
+    EXPECT_EQ(ToHex(StandaloneJpeg(Hex("FF D8 AA FF D9"), Hex("FF D9 FF D8 FF D8 DB 01 FF D9"))),
+              "FF D8 DB 01 AA FF D9");
+    EXPECT_EQ(ToHex(StandaloneJpeg(Hex("FF D8 AA FF D9"))), "FF D8 AA FF D9");
+}
+
+// The 44-byte header of a PCM WAVE file, field by field.
+TEST(WaveFile, HeaderStatesTheSamples) {
+    const auto wave = WaveFile(Hex("01 00 02 00 03 00 04 00"), 22050, 2, 16);
+    EXPECT_EQ(ToHex(wave),
+              "52 49 46 46 2C 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 02 00 22 56 00 00 88 58 01 00 "
+              "04 00 10 00 64 61 74 61 08 00 00 00 01 00 02 00 03 00 04 00");
+}
+
+TEST(AssetExtractor, SoundsBecomeMp3AndWaveFiles) {
+    TSWFDefineSound mp3;
+    mp3.SoundId = 4, mp3.SoundFormat = soundMP3, mp3.SoundRate = rate22k, mp3.SoundSampleCount = 576;
+    mp3.SetOwnedData(Hex("FF F3 40 C0 01 02"));
+    AssetExtractor extractor;
+    auto assets = extractor.Extract(mp3);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].Extension, "mp3");
+    EXPECT_EQ(ToHex(assets[0].Bytes), "FF F3 40 C0 01 02");
+    EXPECT_EQ(assets[0].SampleRate, 22050u);
+
+    TSWFDefineSound pcm;
+    pcm.SoundId = 5, pcm.SoundFormat = soundUncompressedLE, pcm.SoundRate = rate11k, pcm.SoundSize = false;
+    pcm.SetOwnedData(Hex("80 81"));
+    assets = extractor.Extract(pcm);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].Extension, "wav");
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(assets[0].Bytes.end() - 2, assets[0].Bytes.end())), "80 81");
+    EXPECT_EQ(assets[0].Bytes[34], 8);  // bits a sample
+
+    extractor.Kinds = {"image"};
+    EXPECT_TRUE(extractor.Extract(pcm).empty());
+}
+
+class ExtractCommand : public test::TempFolder {
+protected:
+    int Run(const std::vector<std::string>& args, std::string* output = nullptr) {
+        std::ostringstream out, err;
+        const int code = RunExtract(args, out, err);
+        if (output) *output = out.str() + err.str();
+        return code;
+    }
+};
+
+// A movie of a bitmap, a sound and a bitmap whose data does not inflate:
+// two assets written, the third listed as failed, exit 2.
+TEST_F(ExtractCommand, WritesAssetsAndAManifest) {
+    TSWFDefineBitsLossless good;
+    good.CharacterID = 1, good.BitmapWidth = 1, good.BitmapHeight = 1;
+    good.ZlibBitmapData = Deflated(Hex("00 10 20 30"));
+    TSWFDefineSound sound;
+    sound.SoundId = 2, sound.SoundFormat = soundMP3, sound.SoundRate = rate22k;
+    sound.SetOwnedData(Hex("FF F3 40 C0"));
+    MemoryStream body;
+    TBitsEngine engine(body, 6);
+    good.WriteTag(engine);
+    sound.WriteTag(engine);
+    // DefineBitsLossless of 2 x 2 pixels whose data inflates to 4 bytes.
+    auto badBody = Hex("03 00 05 02 00 02 00");
+    const auto shortData = Deflated(Hex("00 01 02 03"));
+    badBody.insert(badBody.end(), shortData.begin(), shortData.end());
+    WriteRecordHeader(engine, tagDefineBitsLossless, static_cast<uint32_t>(badBody.size()), true);
+    body.Write(badBody.data(), badBody.size());
+    engine.WriteWord(0);
+    test::FixedBodyStream movie;
+    movie.SetVersion(6);
+    movie.Body.Write(body.Bytes().data(), body.Size());
+    MemoryStream file;
+    movie.SaveToStream(file);
+    const std::string input = Write("movie.swf", file.Bytes());
+    const std::string dir = (folder_ / "out").string();
+
+    std::string said;
+    EXPECT_EQ(Run({input, "--output", dir}, &said), 2) << said;
+    std::ifstream manifestFile(dir + "/manifest.json");
+    const Json manifest = Json::parse(manifestFile);
+    ASSERT_EQ(manifest["Assets"].size(), 2u);
+    EXPECT_EQ(manifest["Assets"][0]["File"], "image-1.png");
+    EXPECT_EQ(manifest["Assets"][1]["File"], "sound-2.mp3");
+    ASSERT_EQ(manifest["Failed"].size(), 1u);
+    EXPECT_EQ(manifest["Failed"][0]["Tag"], "DefineBitsLossless");
+    EXPECT_EQ(std::filesystem::file_size(dir + "/sound-2.mp3"), 4u);
+    const DecodedPicture picture = DecodePng(ReadWholeFile(dir + "/image-1.png"));
+    EXPECT_EQ(ToHex(picture.Rgba), "10 20 30 FF");
+
+    // The folder now holds files: a second run is refused.
+    EXPECT_EQ(Run({input, "--output", dir}, &said), 1);
+    EXPECT_NE(said.find("not empty"), std::string::npos) << said;
+    // Only sounds.
+    EXPECT_EQ(Run({input, "--output", dir + "2", "--only", "sound"}, &said), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir + "2/image-1.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "2/sound-2.mp3"));
+}
+
+TEST_F(ExtractCommand, RefusesWhatItCannotUse) {
+    const std::string notSwf = Write("text.swf", Hex("41 42 43 44 45 46 47 48 49"));
+    std::string said;
+    EXPECT_EQ(Run({notSwf, "--output", (folder_ / "a").string()}, &said), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "a"));  // nothing made for a file that is no movie
+    EXPECT_EQ(Run({notSwf, "--output", (folder_ / "b").string(), "--only", "video"}, &said), 1);
+    EXPECT_NE(said.find("--only"), std::string::npos);
+    EXPECT_EQ(Run({notSwf}, &said), 1);
+    EXPECT_EQ(Run({"--help"}, &said), 0);
+    EXPECT_NE(said.find("manifest.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marblewick
