@@ -9,6 +9,7 @@
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
 #include <marblewick/swf/extract/asset_extractor.h>
+#include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/swf_file_reader.h>
 #include <marblewick/swf/tags/tag_factory.h>
 
@@ -31,16 +32,20 @@ constexpr const char* kExtractHelp =
     "  sound   event sounds: MP3 as its frames (.mp3), uncompressed sound as a\n"
     "          16-bit or 8-bit WAVE file; ADPCM, Nellymoser and Speex as their\n"
     "          data (.bin), the format named in the manifest\n"
+    "  stream  the stream sound of the main timeline (CharacterID null) and of\n"
+    "          each sprite, its blocks in order, as for sounds\n"
+    "  text    the characters of static texts (through their fonts' code\n"
+    "          tables) and the initial text of edit texts, as UTF-8\n"
     "\n"
-    "Files are named KIND-ID.EXT after the character they come from. Each is\n"
-    "written whole or not at all.\n"
+    "Files are named KIND-ID.EXT after the character they come from (KIND-main\n"
+    "for the main timeline's stream). Each is written whole or not at all.\n"
     "\n"
     "Exit codes: 0 every asset written; 1 nothing written (the movie cannot be\n"
     "read, or DIR cannot be used); 2 some tags could not be read or their\n"
     "assets not decoded (the manifest lists them under Failed), the others\n"
     "written.\n";
 
-const std::set<std::string> kKinds = {"image", "sound"};
+const std::set<std::string> kKinds = {"image", "sound", "stream", "text"};
 
 // A folder that is new or empty, made when missing.
 void PrepareFolder(const std::string& dir) {
@@ -67,46 +72,54 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
     report.Manifest = Json{{"Assets", Json::array()}, {"Failed", Json::array()}};
     AssetExtractor extractor;
     extractor.Kinds = kinds;
+    extractor.Version = reader.Header.Version;
+    int streamCompression = -1;  // of the last stream head: how its blocks are laid out
     std::map<std::string, int> used;  // file names taken, for characters defined twice
     const auto fail = [&report](uint64_t offset, const std::string& tag, const std::string& error) {
         report.Manifest["Failed"].push_back(Json{{"Offset", offset}, {"Tag", tag}, {"Error", error}});
         ++report.Failed;
+    };
+    const auto write = [&](std::vector<ExtractedAsset> assets) {
+        for (ExtractedAsset& asset : assets) {
+            std::string stem = asset.Kind + "-" + (asset.CharacterID ? std::to_string(*asset.CharacterID) : "main");
+            if (const int count = ++used[stem]; count > 1) stem += "-" + std::to_string(count);
+            const std::string fileName = stem + "." + asset.Extension;
+            ReplaceFile((std::filesystem::path(dir) / fileName).string(),
+                        [&asset](ByteStream& out) { out.Write(asset.Bytes.data(), asset.Bytes.size()); });
+            Json entry{{"Kind", asset.Kind},
+                       {"CharacterID", asset.CharacterID ? Json(*asset.CharacterID) : Json(nullptr)},
+                       {"File", fileName},
+                       {"Tag", asset.Tag},
+                       {"Format", asset.Format},
+                       {"Size", asset.Bytes.size()}};
+            if (asset.Kind == "image" && asset.Width > 0) entry["Width"] = asset.Width, entry["Height"] = asset.Height;
+            if (asset.Kind == "sound" || asset.Kind == "stream") {
+                entry["SampleRate"] = asset.SampleRate;
+                entry["Channels"] = asset.Channels;
+                entry["SampleCount"] = asset.SampleCount;
+            }
+            report.Manifest["Assets"].push_back(std::move(entry));
+            ++report.Written;
+        }
     };
     TagRecord record;
     try {
         while (reader.Next(record)) {
             std::unique_ptr<TSWFObject> tag = CreateTagForReading(record.Header.TagID);
             if (!tag) continue;
-            const std::string name = TagCodeName(record.Header.TagID);
+            if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) block->IsMP3 = streamCompression == soundMP3;
             std::vector<ExtractedAsset> assets;
             try {
                 ReadTagBody(*tag, record.Body, reader.Header.Version);
+                if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(tag.get())) {
+                    streamCompression = head->StreamSoundCompression;
+                }
                 assets = extractor.Extract(*tag);
             } catch (const FormatError& error) {
-                fail(record.Offset, name, error.Reason());
+                fail(record.Offset, TagCodeName(record.Header.TagID), error.Reason());
                 continue;
             }
-            for (ExtractedAsset& asset : assets) {
-                std::string stem = asset.Kind + "-" + (asset.CharacterID ? std::to_string(*asset.CharacterID) : "none");
-                if (const int count = ++used[stem]; count > 1) stem += "-" + std::to_string(count);
-                const std::string fileName = stem + "." + asset.Extension;
-                ReplaceFile((std::filesystem::path(dir) / fileName).string(),
-                            [&asset](ByteStream& out) { out.Write(asset.Bytes.data(), asset.Bytes.size()); });
-                Json entry{{"Kind", asset.Kind},
-                           {"CharacterID", asset.CharacterID ? Json(*asset.CharacterID) : Json(nullptr)},
-                           {"File", fileName},
-                           {"Tag", asset.Tag},
-                           {"Format", asset.Format},
-                           {"Size", asset.Bytes.size()}};
-                if (asset.Kind == "image" && asset.Width > 0) entry["Width"] = asset.Width, entry["Height"] = asset.Height;
-                if (asset.Kind == "sound") {
-                    entry["SampleRate"] = asset.SampleRate;
-                    entry["Channels"] = asset.Channels;
-                    entry["SampleCount"] = asset.SampleCount;
-                }
-                report.Manifest["Assets"].push_back(std::move(entry));
-                ++report.Written;
-            }
+            write(std::move(assets));
         }
     } catch (const FormatError& error) {
         // The records after a record cut short, or after corrupt compressed
@@ -114,6 +127,7 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
         fail(error.Offset().value_or(reader.Position()), error.TagCode() ? TagCodeName(*error.TagCode()) : "",
              error.Reason() + "; the records after it cannot be found");
     }
+    write(extractor.Finish());
     std::ostringstream text;
     WriteJsonIndented(text, report.Manifest, 0);
     text << "\n";
@@ -149,7 +163,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         const std::string kind = rest.substr(0, comma);
         rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
         if (!kKinds.count(kind)) {
-            err << "marblewick extract: --only takes image and sound, not '" << kind << "'\n";
+            err << "marblewick extract: --only takes image, sound, stream and text, not '" << kind << "'\n";
             return 1;
         }
         kinds.insert(kind);

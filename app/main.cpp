@@ -28,7 +28,7 @@ constexpr const char* kHelp =
     "  demo [--input FILE] ...    turn a UTF-16 text file into a movie showing the text\n"
     "  dump FILE.swf [--json]     print the header and every tag record of a movie\n"
     "  example [--output-dir DIR] build a small example movie, plain and compressed\n"
-    "  extract INPUT --output DIR the pictures and sounds of a movie as files\n"
+    "  extract INPUT --output DIR the pictures, sounds and texts of a movie as files\n"
     "  image INPUT --output OUT   a movie that shows a PNG or JPEG picture\n"
     "  probe FILE [--json]        print what the library sees in an MP3 or WAVE file\n"
     "  script INPUT.as --output OUT   a movie whose frame script is compiled ActionScript\n"

@@ -2,9 +2,10 @@
 // (one the factory has no class for ends the run), the second chooses the
 // file version; the rest is the body. A body that reads
 // cleanly is written again (unless the writer refuses it as unwritable) and
-// must read back to the same fields, except where the writer normalises
-// them (a font's glyphs select fill style 1, edges of no length are left
-// out); and writing what was read back must give the same bytes again.
+// must read back to the same fields (fonts apart, whose glyphs the writer
+// may normalise); and writing what was read back must give the same bytes
+// again. Every tag read also goes through the asset extractor, which either
+// gives files or refuses the tag with FormatError.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "fuzz_support.h"
 #include <marblewick/platform/byte_stream.h>
 #include <marblewick/platform/errors.h>
+#include <marblewick/swf/extract/asset_extractor.h>
 #include <marblewick/swf/tags/tag_factory.h>
 
 using namespace marblewick;
@@ -29,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadTagBody(*tag, body, version);
     } catch (const FormatError&) {
         return 0;
+    }
+    try {
+        AssetExtractor extractor;
+        extractor.Version = version;
+        extractor.Extract(*tag);
+        extractor.Finish();
+    } catch (const FormatError&) {
     }
     const DescribeOptions options{version, true};
     Json first;

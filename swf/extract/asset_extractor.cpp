@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/core/zlib_streams.h>
+#include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/font_info_tags.h>
+#include <marblewick/swf/tags/font_tags.h>
+#include <marblewick/swf/tags/sprite_tags.h>
 #include <marblewick/swf/tags/tag_factory.h>
+#include <marblewick/swf/tags/text_tags.h>
 
 namespace marblewick {
 namespace {
@@ -139,8 +145,115 @@ std::vector<uint8_t> WaveFile(std::span<const uint8_t> samples, uint32_t rate, u
     return out;
 }
 
+void AssetExtractor::Follow(Stream& stream, const TSWFObject& tag) const {
+    if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(&tag)) {
+        // A second head starts the stream over, as players take it.
+        stream = Stream{};
+        stream.Started = true;
+        stream.Compression = head->StreamSoundCompression;
+        stream.Rate = SoundRateHz(head->StreamSoundRate);
+        stream.Channels = head->StreamSoundType ? 2 : 1;
+        stream.Sixteen = head->StreamSoundSize;
+    } else if (const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(&tag); block && stream.Started) {
+        auto data = block->DataBytes();
+        // A block read without knowing its stream is MP3 keeps the sample
+        // count and seek in front of its frames.
+        if (stream.Compression == soundMP3 && !block->IsMP3) data = data.subspan(std::min<size_t>(4, data.size()));
+        stream.Data.insert(stream.Data.end(), data.begin(), data.end());
+        stream.Samples += block->SampleCount;
+    }
+}
+
+std::optional<ExtractedAsset> AssetExtractor::StreamAsset(const Stream& stream, std::optional<uint16_t> sprite) const {
+    if (!stream.Started || stream.Data.empty()) return std::nullopt;
+    ExtractedAsset asset;
+    asset.Kind = "stream";
+    asset.CharacterID = sprite;
+    asset.Tag = "SoundStreamBlock";
+    asset.SampleRate = stream.Rate;
+    asset.Channels = stream.Channels;
+    if (stream.Compression == soundMP3) {
+        asset.Extension = "mp3", asset.Format = "MP3";
+        asset.Bytes = stream.Data;
+        asset.SampleCount = stream.Samples;
+    } else if (stream.Compression == soundUncompressedNative || stream.Compression == soundUncompressedLE) {
+        asset.Extension = "wav", asset.Format = "PCM";
+        const uint8_t bits = stream.Sixteen ? 16 : 8;
+        asset.Bytes = WaveFile(stream.Data, stream.Rate, stream.Channels, bits);
+        asset.SampleCount = stream.Data.size() / (size_t{stream.Channels} * (bits / 8u));
+    } else {
+        asset.Extension = "bin";
+        asset.Format = stream.Compression == soundADPCM ? "ADPCM" : "format " + std::to_string(stream.Compression);
+        asset.Bytes = stream.Data;
+    }
+    return asset;
+}
+
+std::string AssetExtractor::GlyphText(const TSWFDefineText& text) const {
+    std::string out;
+    const CodeTable* font = nullptr;
+    bool any = false;
+    for (const auto& record : text.TextRecords) {
+        if (record->HasFont) {
+            const auto found = codeTables_.find(record->FontID);
+            font = found == codeTables_.end() ? nullptr : &found->second;
+        }
+        // A record that moves down starts a line.
+        if (record->HasYOffset && any) out += '\n';
+        std::u16string units;
+        std::string bytes;
+        for (const TSWFGlyphEntry& glyph : record->GlyphEntries) {
+            const uint16_t code = font && glyph.GlyphIndex < font->Codes.size() ? font->Codes[glyph.GlyphIndex] : 0xFFFD;
+            if (font && !font->Wide && Version < kFirstUtf8Version && code < 256) {
+                bytes += static_cast<char>(code);
+            } else {
+                if (!bytes.empty()) units += Utf8ToUtf16(AnsiToUtf8(bytes)), bytes.clear();
+                units += static_cast<char16_t>(code);
+            }
+        }
+        if (!bytes.empty()) units += Utf8ToUtf16(AnsiToUtf8(bytes));
+        out += Utf16ToUtf8(units);
+        any = any || !record->GlyphEntries.empty();
+    }
+    return out;
+}
+
+std::vector<ExtractedAsset> AssetExtractor::Finish() {
+    std::vector<ExtractedAsset> assets;
+    if (Wanted("stream")) {
+        if (auto asset = StreamAsset(main_, std::nullopt)) assets.push_back(std::move(*asset));
+    }
+    main_ = Stream{};
+    return assets;
+}
+
 std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
     std::vector<ExtractedAsset> assets;
+    // What later tags need.
+    if (const auto* font2 = dynamic_cast<const TSWFDefineFont2*>(&tag)) {
+        codeTables_[font2->FontID] = {font2->CodeTable, font2->FontFlagsWideCodes};
+    } else if (const auto* info = dynamic_cast<const TSWFDefineFontInfo*>(&tag)) {
+        codeTables_[info->FontID] = {info->CodeTable, info->FontFlagsWideCodes};
+    }
+    Follow(main_, tag);
+    if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(&tag); sprite && Wanted("stream")) {
+        Stream stream;
+        for (const auto& control : sprite->ControlTags) {
+            if (const auto* object = dynamic_cast<const TSWFObject*>(control.get())) Follow(stream, *object);
+        }
+        if (auto asset = StreamAsset(stream, sprite->SpriteID)) {
+            asset->Tag = "DefineSprite";
+            assets.push_back(std::move(*asset));
+        }
+    }
+    if (const auto* text = dynamic_cast<const TSWFDefineText*>(&tag); text && Wanted("text")) {
+        const std::string utf8 = GlyphText(*text);
+        assets.push_back(Asset("text", text->CharacterID, tag, "txt", "UTF-8", {utf8.begin(), utf8.end()}));
+    } else if (const auto* edit = dynamic_cast<const TSWFDefineEditText*>(&tag); edit && Wanted("text") && edit->HasText) {
+        const std::string& utf8 = edit->InitialText;
+        assets.push_back(Asset("text", edit->CharacterID, tag, "txt", edit->HTML ? "HTML" : "UTF-8",
+                               {utf8.begin(), utf8.end()}));
+    }
     if (const auto* tables = dynamic_cast<const TSWFJPEGTables*>(&tag)) {
         jpegTables_ = tables->JPEGData;
     } else if (const auto* lossless = dynamic_cast<const TSWFDefineBitsLossless*>(&tag)) {

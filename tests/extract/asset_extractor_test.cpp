@@ -11,6 +11,10 @@
 #include <sstream>
 
 #include "app/extract_command.h"
+#include <marblewick/swf/tags/edit_text.h>
+#include <marblewick/swf/tags/font_info_tags.h>
+#include <marblewick/swf/tags/font_tags.h>
+#include <marblewick/swf/tags/text_tags.h>
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
 #include "test_support.h"
@@ -116,6 +120,66 @@ TEST(AssetExtractor, SoundsBecomeMp3AndWaveFiles) {
 
     extractor.Kinds = {"image"};
     EXPECT_TRUE(extractor.Extract(pcm).empty());
+}
+
+// A static text's glyphs become characters through its font's code table
+// (wide codes as UTF-16, one-byte codes of an old movie as Windows-1252); a
+// record that moves down starts a line. An edit text gives its initial text.
+TEST(AssetExtractor, TextsBecomeUtf8) {
+    AssetExtractor extractor;
+    extractor.Version = 5;
+    TSWFDefineFont2 font;
+    font.FontID = 3, font.FontFlagsWideCodes = true;
+    font.CodeTable = {'H', 'i', 0x4E16};
+    TSWFDefineFontInfo info;
+    info.FontID = 4;
+    info.CodeTable = {0xE9};  // é in Windows-1252
+    EXPECT_TRUE(extractor.Extract(font).empty());
+    EXPECT_TRUE(extractor.Extract(info).empty());
+    TSWFDefineText text;
+    text.CharacterID = 9;
+    auto first = std::make_unique<TSWFTextRecord>();
+    first->SetFontID(3);
+    first->GlyphEntries = {{0, 0}, {0, 1}, {0, 2}};
+    auto second = std::make_unique<TSWFTextRecord>();
+    second->SetFontID(4);
+    second->SetYOffset(400);
+    second->GlyphEntries = {{0, 0}, {0, 7}};  // index 7 is past the table
+    text.TextRecords.push_back(std::move(first));
+    text.TextRecords.push_back(std::move(second));
+    auto assets = extractor.Extract(text);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(std::string(assets[0].Bytes.begin(), assets[0].Bytes.end()), "Hi\u4E16\n\u00E9\uFFFD");
+
+    TSWFDefineEditText edit;
+    edit.CharacterID = 10, edit.HasText = true, edit.InitialText = "caf\u00E9";
+    assets = extractor.Extract(edit);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].Extension, "txt");
+    EXPECT_EQ(std::string(assets[0].Bytes.begin(), assets[0].Bytes.end()), "caf\u00E9");
+}
+
+// The main timeline's stream comes when the tags are through: its blocks'
+// frames in order; a second head starts it over.
+TEST(AssetExtractor, StreamBlocksMakeOneFile) {
+    AssetExtractor extractor;
+    TSWFSoundStreamHead2 head;
+    head.StreamSoundCompression = soundMP3, head.StreamSoundRate = rate22k, head.StreamSoundType = true;
+    extractor.Extract(head);
+    for (const char* frames : {"FF F3 01", "FF F3 02"}) {
+        TSWFSoundStreamBlock block;
+        block.IsMP3 = true, block.SampleCount = 576;
+        block.SetOwnedData(Hex(frames));
+        EXPECT_TRUE(extractor.Extract(block).empty());
+    }
+    const auto assets = extractor.Finish();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].Kind, "stream");
+    EXPECT_FALSE(assets[0].CharacterID);
+    EXPECT_EQ(ToHex(assets[0].Bytes), "FF F3 01 FF F3 02");
+    EXPECT_EQ(assets[0].SampleCount, 1152u);
+    EXPECT_EQ(assets[0].Channels, 2);
+    EXPECT_TRUE(extractor.Finish().empty());
 }
 
 class ExtractCommand : public test::TempFolder {

@@ -6,7 +6,8 @@ ffmpeg decodes what comes out and what went in:
 - a JPEG comes back as the same file;
 - a PNG with alpha made into a JPEG with alpha comes back with the same alpha;
 - an MP3 and a 16-bit stereo WAVE made into event sounds come back with the
-  same decoded samples (ffmpeg's MD5 of both).
+  same decoded samples (ffmpeg's MD5 of both); made into stream sounds, with
+  the same samples followed by the silence that fills the last frame.
 
 usage: check_extract.py MARBLEWICK WORK_DIR
 """
@@ -84,9 +85,24 @@ def main():
         if decoded(p(source), "-f", "md5") != decoded(got, "-f", "md5"):
             failures.append(f"{source}: the extracted sound decodes to other samples")
 
+    # Stream sounds: the blocks in order. A movie fills its last frame's
+    # block with silence, so the source's samples come first, then zeros.
+    for source in ("tone.wav", "tone.mp3"):
+        movie = p("stream-" + source + ".swf")
+        run(marblewick, "sound", p(source), "--output", movie)
+        assets = [a for a in extract(marblewick, movie, p("stream-" + source + ".out")) if a["Kind"] == "stream"]
+        if len(assets) != 1 or assets[0]["CharacterID"] is not None:
+            failures.append(f"stream {source}: {len(assets)} main-timeline streams, one expected")
+            continue
+        got = os.path.join(p("stream-" + source + ".out"), assets[0]["File"])
+        want = decoded(p(source), "-f", "s16le")
+        have = decoded(got, "-f", "s16le")
+        if have[:len(want)] != want or have[len(want):].strip(b"\0"):
+            failures.append(f"stream {source}: the extracted stream decodes to other samples")
+
     for failure in failures:
         print("FAIL", failure)
-    print(f"5 extractions checked, {len(failures)} failures")
+    print(f"7 extractions checked, {len(failures)} failures")
     return 1 if failures else 0
 
 

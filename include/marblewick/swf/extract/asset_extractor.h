@@ -1,9 +1,11 @@
 // The assets of a movie as files people can open: its bitmaps as PNG or
-// JPEG, its event sounds as MP3 or WAVE. One tag at a time, so that a caller
-// can take one asset or all of them as a movie is read.
+// JPEG, its event and stream sounds as MP3 or WAVE, its texts as UTF-8. One
+// tag at a time, so that a caller can take one asset or all of them as a
+// movie is read.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -18,10 +20,10 @@
 namespace marblewick {
 
 struct ExtractedAsset {
-    std::string Kind;                     // "image" or "sound"
+    std::string Kind;                     // "image", "sound", "stream" or "text"
     std::optional<uint16_t> CharacterID;  // the character it defines
     std::string Tag;                      // the tag's name
-    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "bin"
+    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "bin", "txt"
     std::string Format;                   // what the file holds: "PNG", "JPEG", "MP3", "PCM", "ADPCM", ...
     std::vector<uint8_t> Bytes;           // the file
     uint32_t Width = 0;                   // images
@@ -34,17 +36,43 @@ struct ExtractedAsset {
 class AssetExtractor {
 public:
     // The assets a tag holds, read or made by hand; none for a tag that
-    // holds none of the kinds asked for. JPEGTables is remembered for the
-    // DefineBits tags after it. Throws FormatError for pixels or sound data
-    // that do not decode.
+    // holds none of the kinds asked for. What later tags need is remembered:
+    // JPEGTables for DefineBits, fonts' code tables for texts, the main
+    // timeline's stream head and blocks (a sprite's stream comes with the
+    // sprite). Throws FormatError for pixels or sound data that do not
+    // decode.
     std::vector<ExtractedAsset> Extract(const TSWFObject& tag);
+    // Once the movie's tags are through: the main timeline's stream sound.
+    std::vector<ExtractedAsset> Finish();
 
     // The kinds to extract; empty: every kind.
     std::set<std::string> Kinds;
+    // The movie's version: how texts of fonts with one-byte codes are coded.
+    uint8_t Version = kFirstUtf8Version;
 
 private:
+    // A timeline's stream sound as its blocks come.
+    struct Stream {
+        bool Started = false;
+        uint8_t Compression = 0;
+        uint32_t Rate = 0;
+        uint8_t Channels = 1;
+        bool Sixteen = true;
+        uint64_t Samples = 0;
+        std::vector<uint8_t> Data;
+    };
     bool Wanted(const char* kind) const { return Kinds.empty() || Kinds.count(kind) > 0; }
+    void Follow(Stream& stream, const TSWFObject& tag) const;
+    std::optional<ExtractedAsset> StreamAsset(const Stream& stream, std::optional<uint16_t> sprite) const;
+    std::string GlyphText(const class TSWFDefineText& text) const;
+
     std::vector<uint8_t> jpegTables_;
+    struct CodeTable {
+        std::vector<uint16_t> Codes;
+        bool Wide = false;
+    };
+    std::map<uint16_t, CodeTable> codeTables_;
+    Stream main_;
 };
 
 // The pixels of a lossless bitmap as straight RGBA (its colours divided by
