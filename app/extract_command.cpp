@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/tag_fields.h"
 #include <marblewick/platform/errors.h>
 #include <marblewick/platform/file_stream.h>
 #include <marblewick/swf/extract/asset_extractor.h>
+#include <marblewick/swf/tags/do_action.h>
 #include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/swf_file_reader.h>
 #include <marblewick/swf/tags/tag_factory.h>
@@ -36,6 +38,9 @@ constexpr const char* kExtractHelp =
     "          each sprite, its blocks in order, as for sounds\n"
     "  text    the characters of static texts (through their fonts' code\n"
     "          tables) and the initial text of edit texts, as UTF-8\n"
+    "  script  each action list (frame scripts, init actions, clip events,\n"
+    "          button actions) as text: one action a line, its fields as dump\n"
+    "          shows them, \"label:\" where a branch lands\n"
     "\n"
     "Files are named KIND-ID.EXT after the character they come from (KIND-main\n"
     "for the main timeline's stream). Each is written whole or not at all.\n"
@@ -45,7 +50,43 @@ constexpr const char* kExtractHelp =
     "assets not decoded (the manifest lists them under Failed), the others\n"
     "written.\n";
 
-const std::set<std::string> kKinds = {"image", "sound", "stream", "text"};
+const std::set<std::string> kKinds = {"image", "sound", "stream", "text", "script"};
+
+// An action list as text: one action a line, its name and then its fields
+// (those of the record header left out), a label as "name:".
+std::string ScriptText(const Json& actions) {
+    std::string text;
+    for (const Json& action : actions) {
+        if (!action.is_object()) continue;
+        if (action.contains("LabelName")) {
+            text += action["LabelName"].get<std::string>() + ":\n";
+            continue;
+        }
+        Json fields = action;
+        const std::string name = fields.value("ActionName", std::string("Unknown"));
+        for (const char* key : {"ActionCode", "ActionName", "BodyLength"}) fields.erase(key);
+        text += "  " + name;
+        if (!fields.empty()) text += " " + fields.dump();
+        text += "\n";
+    }
+    return text;
+}
+
+// Every action list in a tag's description, each with the path to it.
+void FindScripts(const Json& value, const std::string& path, std::vector<std::pair<std::string, std::string>>& found) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            const std::string at = path.empty() ? key : path + "." + key;
+            if (key == "Actions" && member.is_array()) {
+                found.emplace_back(at, ScriptText(member));
+            } else {
+                FindScripts(member, at, found);
+            }
+        }
+    } else if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) FindScripts(value[i], path + "[" + std::to_string(i) + "]", found);
+    }
+}
 
 // A folder that is new or empty, made when missing.
 void PrepareFolder(const std::string& dir) {
@@ -115,6 +156,23 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
                     streamCompression = head->StreamSoundCompression;
                 }
                 assets = extractor.Extract(*tag);
+                if (kinds.empty() || kinds.count("script")) {
+                    Json fields = Json::object();
+                    DescribeTagFields(*tag, fields, DescribeOptions{reader.Header.Version, true});
+                    std::vector<std::pair<std::string, std::string>> scripts;
+                    FindScripts(fields, "", scripts);
+                    for (auto& [where, text] : scripts) {
+                        ExtractedAsset script;
+                        script.Kind = "script";
+                        script.CharacterID = tag->CharacterId();
+                        if (const auto* init = dynamic_cast<const TSWFDoInitAction*>(tag.get())) script.CharacterID = init->SpriteID;
+                        script.Tag = TagCodeName(record.Header.TagID);
+                        script.Extension = "txt";
+                        script.Format = "actions at offset " + std::to_string(record.Offset) + ", " + where;
+                        script.Bytes.assign(text.begin(), text.end());
+                        assets.push_back(std::move(script));
+                    }
+                }
             } catch (const FormatError& error) {
                 fail(record.Offset, TagCodeName(record.Header.TagID), error.Reason());
                 continue;
@@ -163,7 +221,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         const std::string kind = rest.substr(0, comma);
         rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
         if (!kKinds.count(kind)) {
-            err << "marblewick extract: --only takes image, sound, stream and text, not '" << kind << "'\n";
+            err << "marblewick extract: --only takes image, sound, stream, text and script, not '" << kind << "'\n";
             return 1;
         }
         kinds.insert(kind);

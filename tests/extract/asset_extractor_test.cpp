@@ -242,6 +242,24 @@ TEST_F(ExtractCommand, WritesAssetsAndAManifest) {
     EXPECT_TRUE(std::filesystem::exists(dir + "2/sound-2.mp3"));
 }
 
+// A frame script comes out as text: one action a line, labels where
+// branches land.
+TEST_F(ExtractCommand, ScriptsBecomeText) {
+    // DoAction: Push true, If +1 (over Play), Play, Stop, End.
+    const auto movie = Hex("46 57 53 06 20 00 00 00 00 00 0C 01 00 0D 03 96 02 00 05 01 9D 02 00 01 00 06 07 00 40 00 00 00");
+    const std::string input = Write("script.swf", movie);
+    const std::string dir = (folder_ / "out").string();
+    std::string said;
+    ASSERT_EQ(Run({input, "--output", dir, "--only", "script"}, &said), 0) << said;
+    const auto text = ReadWholeFile(dir + "/script-main.txt");
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              "  Push {\"Values\":[{\"ValueType\":5,\"Value\":true,\"StoredByte\":1}]}\n"
+              "  If {\"BranchOffset\":1,\"Label\":\"label 1\"}\n"
+              "  Play\n"
+              "label 1:\n"
+              "  Stop\n");
+}
+
 TEST_F(ExtractCommand, RefusesWhatItCannotUse) {
     const std::string notSwf = Write("text.swf", Hex("41 42 43 44 45 46 47 48 49"));
     std::string said;
