@@ -56,7 +56,72 @@ ExtractedAsset JpegAsset(const TSWFObject& tag, uint16_t id, std::vector<uint8_t
     return asset;
 }
 
+// Reads bits most significant first, and says when it runs out.
+class BitReader {
+public:
+    explicit BitReader(std::span<const uint8_t> data) : data_(data) {}
+    bool Has(uint64_t bits) const { return at_ + bits <= data_.size() * 8; }
+    uint32_t Read(int bits) {
+        uint32_t value = 0;
+        for (int i = 0; i < bits; ++i, ++at_) value = value << 1 | (data_[at_ / 8] >> (7 - at_ % 8) & 1);
+        return value;
+    }
+
+private:
+    std::span<const uint8_t> data_;
+    uint64_t at_ = 0;
+};
+
+constexpr int16_t kAdpcmSteps[89] = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+
 }  // namespace
+
+std::vector<int16_t> DecodeSwfAdpcm(std::span<const uint8_t> data, uint8_t channels, uint64_t maxSamples) {
+    // How far each code moves the step index, by the code's magnitude.
+    static const std::vector<int> kIndexMoves[4] = {
+        {-1, 2}, {-1, -1, 2, 4}, {-1, -1, -1, -1, 2, 4, 6, 8}, {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 4, 6, 8, 10, 13, 16}};
+    std::vector<int16_t> out;
+    if (channels < 1 || channels > 2) return out;
+    BitReader bits(data);
+    if (!bits.Has(2)) return out;
+    const int codeBits = static_cast<int>(bits.Read(2)) + 2;
+    const std::vector<int>& moves = kIndexMoves[codeBits - 2];
+    const uint32_t sign = 1u << (codeBits - 1);
+    int32_t sample[2] = {};
+    int index[2] = {};
+    uint64_t samples = 0;
+    while (samples < maxSamples && bits.Has(22u * channels)) {
+        for (int c = 0; c < channels; ++c) {
+            sample[c] = static_cast<int16_t>(bits.Read(16));
+            index[c] = static_cast<int>(bits.Read(6));
+            out.push_back(static_cast<int16_t>(sample[c]));
+        }
+        ++samples;
+        for (int n = 1; n < 4096 && samples < maxSamples && bits.Has(uint64_t(codeBits) * channels); ++n, ++samples) {
+            for (int c = 0; c < channels; ++c) {
+                const uint32_t code = bits.Read(codeBits);
+                int step = kAdpcmSteps[index[c]];
+                // The difference the code stands for: (magnitude + 1/2) steps
+                // over 2^(bits-2), from the step's halves.
+                int32_t difference = 0;
+                for (uint32_t k = sign >> 1; k > 0; k >>= 1, step >>= 1) {
+                    if (code & k) difference += step;
+                }
+                difference += step;
+                sample[c] = std::clamp<int32_t>(code & sign ? sample[c] - difference : sample[c] + difference, -32768, 32767);
+                index[c] = std::clamp(index[c] + moves[code & (sign - 1)], 0, 88);
+                out.push_back(static_cast<int16_t>(sample[c]));
+            }
+        }
+    }
+    return out;
+}
 
 DecodedPicture LosslessPixels(const TSWFDefineBitsLossless& bitmap) {
     if (const auto problem = bitmap.DataSizeProblem()) throw FormatError(*problem);
@@ -310,11 +375,22 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
                     asset.Extension = "mp3", asset.Format = "MP3";
                     asset.Bytes.assign(data.begin(), data.end());
                     break;
+                case soundADPCM: {
+                    asset.Extension = "wav", asset.Format = "ADPCM";
+                    const std::vector<int16_t> pcm =
+                        DecodeSwfAdpcm(data, asset.Channels, static_cast<uint32_t>(sound->SoundSampleCount));
+                    std::vector<uint8_t> bytes;
+                    bytes.reserve(pcm.size() * 2);
+                    for (const int16_t s : pcm) {
+                        bytes.push_back(static_cast<uint8_t>(s)), bytes.push_back(static_cast<uint8_t>(s >> 8));
+                    }
+                    asset.Bytes = WaveFile(bytes, asset.SampleRate, asset.Channels, 16);
+                    break;
+                }
                 default:
                     // Carried as stored, the format named.
                     asset.Extension = "bin";
-                    asset.Format = sound->SoundFormat == soundADPCM   ? "ADPCM"
-                                   : sound->SoundFormat == soundSpeex ? "Speex"
+                    asset.Format = sound->SoundFormat == soundSpeex ? "Speex"
                                    : (sound->SoundFormat >= soundNellymoser16k && sound->SoundFormat <= soundNellymoser)
                                        ? "Nellymoser"
                                        : "format " + std::to_string(sound->SoundFormat);

@@ -182,6 +182,23 @@ TEST(AssetExtractor, StreamBlocksMakeOneFile) {
     EXPECT_TRUE(extractor.Finish().empty());
 }
 
+// ADPCM packets, worked out by hand for 2-bit codes: the initial sample
+// comes first; code 01 adds step 7 plus half of it (3) to 100, then the index
+// moves up 2 (step 9); code 11 subtracts 9 + 4.
+TEST(SwfAdpcm, DecodesPacketsAndStopsWhereTheyEnd) {
+    // 00 (2-bit codes) | 0000000001100100 (100) | 000000 (index 0) | 01 | 11
+    const auto data = Hex("00 19 00 70");
+    EXPECT_EQ(DecodeSwfAdpcm(data, 1, 3), (std::vector<int16_t>{100, 110, 97}));
+    EXPECT_EQ(DecodeSwfAdpcm(data, 1, 2), (std::vector<int16_t>{100, 110}));
+    // Without a count, the last byte's padding reads as two codes 00 (up
+    // half a step each: 5 at index 4, then 5 at index 3): the sound's
+    // sample count is what stops a decoder there.
+    EXPECT_EQ(DecodeSwfAdpcm(data, 1, 100), (std::vector<int16_t>{100, 110, 97, 102, 107}));
+    EXPECT_TRUE(DecodeSwfAdpcm({}, 1, 100).empty());
+    EXPECT_TRUE(DecodeSwfAdpcm(Hex("00 19"), 1, 100).empty());  // a packet header cut short
+    EXPECT_TRUE(DecodeSwfAdpcm(data, 3, 100).empty());
+}
+
 class ExtractCommand : public test::TempFolder {
 protected:
     int Run(const std::vector<std::string>& args, std::string* output = nullptr) {

@@ -7,10 +7,13 @@ ffmpeg decodes what comes out and what went in:
 - a PNG with alpha made into a JPEG with alpha comes back with the same alpha;
 - an MP3 and a 16-bit stereo WAVE made into event sounds come back with the
   same decoded samples (ffmpeg's MD5 of both); made into stream sounds, with
-  the same samples followed by the silence that fills the last frame.
+  the same samples followed by the silence that fills the last frame;
+- ADPCM that ffmpeg encodes (mono and stereo, three packets) decodes to
+  ffmpeg's own samples.
 
 usage: check_extract.py MARBLEWICK WORK_DIR
 """
+import base64
 import json
 import os
 import shutil
@@ -33,6 +36,20 @@ def extract(marblewick, movie, out):
     with open(os.path.join(out, "manifest.json")) as f:
         manifest = json.load(f)
     return manifest["Assets"]
+
+
+def flv_audio(path):
+    """The payloads of an FLV file's audio tags."""
+    with open(path, "rb") as f:
+        data = f.read()
+    position = int.from_bytes(data[5:9], "big") + 4
+    payloads = []
+    while position + 11 <= len(data):
+        kind, size = data[position] & 0x1F, int.from_bytes(data[position + 1:position + 4], "big")
+        if kind == 8:
+            payloads.append(data[position + 11:position + 11 + size])
+        position += 11 + size + 4
+    return payloads
 
 
 def main():
@@ -100,9 +117,41 @@ def main():
         if have[:len(want)] != want or have[len(want):].strip(b"\0"):
             failures.append(f"stream {source}: the extracted stream decodes to other samples")
 
+    # ADPCM: ffmpeg writes it into FLV only (its SWF muxer takes MP3), one
+    # packet an audio tag, each behind its own 2-bit code size and padded to
+    # a byte. The packets' bits, put back to back behind one code size, are
+    # the data of a DefineSound that `build` makes; extract decodes it, and
+    # must give ffmpeg's own decoding of the FLV sample for sample.
+    for channels in (1, 2):
+        flv = p(f"adpcm{channels}.flv")
+        mix = "[0][1]amerge=inputs=2,atrim=end_sample=12288" + (",pan=mono|c0=c0" if channels == 1 else "")
+        run("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050",
+            "-f", "lavfi", "-i", "sine=frequency=700:sample_rate=22050", "-filter_complex", mix,
+            "-c:a", "adpcm_swf", "-f", "flv", flv)
+        packets = flv_audio(flv)
+        bits = format(packets[0][1] >> 6, "02b")
+        packet_bits = 22 * channels + 4095 * 4 * channels
+        for payload in packets:
+            whole = "".join(format(b, "08b") for b in payload[1:])
+            bits += whole[2:2 + packet_bits]
+        bits += "0" * (-len(bits) % 8)
+        data = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+        document = {"Signature": "FWS", "Version": 6, "FrameRate": 12,
+                    "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 2000},
+                    "Tags": [{"TagName": "DefineSound", "SoundId": 1, "SoundFormat": 1, "SoundRate": 2,
+                              "SoundSize": True, "SoundType": channels == 2, "SoundSampleCount": 4096 * len(packets),
+                              "Data": base64.b64encode(data).decode()}, {"TagName": "ShowFrame"}]}
+        with open(p(f"adpcm{channels}.json"), "w") as f:
+            json.dump(document, f)
+        run(marblewick, "build", p(f"adpcm{channels}.json"), "--output", p(f"adpcm{channels}.swf"))
+        assets = extract(marblewick, p(f"adpcm{channels}.swf"), p(f"adpcm{channels}.out"))
+        got = os.path.join(p(f"adpcm{channels}.out"), assets[0]["File"])
+        if decoded(got, "-f", "s16le") != decoded(flv, "-f", "s16le"):
+            failures.append(f"ADPCM, {channels} channels: extract decodes other samples than ffmpeg")
+
     for failure in failures:
         print("FAIL", failure)
-    print(f"7 extractions checked, {len(failures)} failures")
+    print(f"9 extractions checked, {len(failures)} failures")
     return 1 if failures else 0
 
 

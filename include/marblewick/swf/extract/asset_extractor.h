@@ -85,6 +85,12 @@ DecodedPicture LosslessPixels(const TSWFDefineBitsLossless& bitmap);
 // merged in before the frame.
 std::vector<uint8_t> StandaloneJpeg(std::span<const uint8_t> data, std::span<const uint8_t> tables = {});
 
+// The SWF format's ADPCM sound as 16-bit samples, channels interleaved:
+// packets of an initial sample and step index for each channel, then up to
+// 4095 codes of 2 to 5 bits each, to the end of the data or to maxSamples
+// samples a channel.
+std::vector<int16_t> DecodeSwfAdpcm(std::span<const uint8_t> data, uint8_t channels, uint64_t maxSamples);
+
 // 16-bit or 8-bit PCM samples as a WAVE file.
 std::vector<uint8_t> WaveFile(std::span<const uint8_t> samples, uint32_t rate, uint8_t channels, uint8_t bits);
 
