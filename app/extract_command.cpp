@@ -24,8 +24,9 @@ constexpr const char* kExtractHelp =
     "Writes the assets of a movie into DIR as files people can open, and\n"
     "DIR/manifest.json, which lists each: {\"Assets\": [{\"Kind\", \"CharacterID\",\n"
     "\"File\", \"Tag\", \"Format\", and Width and Height or SampleRate, Channels and\n"
-    "SampleCount}], \"Failed\": [{\"Offset\", \"Tag\", \"Error\"}]}. DIR is made when\n"
-    "missing; one that exists and is not empty is refused.\n"
+    "SampleCount; a video's FrameCount and FrameRate too}], \"Failed\": [{\"Offset\",\n"
+    "\"Tag\", \"Error\"}]}. DIR is made when missing; one that exists and is not\n"
+    "empty is refused.\n"
     "\n"
     "Kinds (--only takes a comma-separated list of them):\n"
     "  image   lossless bitmaps as PNG (straight alpha); JPEG bitmaps as the JPEG\n"
@@ -36,6 +37,9 @@ constexpr const char* kExtractHelp =
     "          their data (.bin), the format named in the manifest\n"
     "  stream  the stream sound of the main timeline (CharacterID null) and of\n"
     "          each sprite, its blocks in order, as for sounds\n"
+    "  video   each embedded video as FLV: its frames' packets at the times the\n"
+    "          movie shows them, with the main timeline's MP3 stream sound as\n"
+    "          the file's audio when there is one\n"
     "  text    the characters of static texts (through their fonts' code\n"
     "          tables) and the initial text of edit texts, as UTF-8\n"
     "  script  each action list (frame scripts, init actions, clip events,\n"
@@ -50,7 +54,7 @@ constexpr const char* kExtractHelp =
     "assets not decoded (the manifest lists them under Failed), the others\n"
     "written.\n";
 
-const std::set<std::string> kKinds = {"image", "sound", "stream", "text", "script"};
+const std::set<std::string> kKinds = {"image", "sound", "stream", "video", "text", "script"};
 
 // An action list as text: one action a line, its name and then its fields
 // (those of the record header left out), a label as "name:".
@@ -114,6 +118,7 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
     AssetExtractor extractor;
     extractor.Kinds = kinds;
     extractor.Version = reader.Header.Version;
+    extractor.FrameRate = reader.Header.FrameRate / 256.0;
     int streamCompression = -1;  // of the last stream head: how its blocks are laid out
     std::map<std::string, int> used;  // file names taken, for characters defined twice
     const auto fail = [&report](uint64_t offset, const std::string& tag, const std::string& error) {
@@ -133,8 +138,14 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
                        {"Tag", asset.Tag},
                        {"Format", asset.Format},
                        {"Size", asset.Bytes.size()}};
-            if (asset.Kind == "image" && asset.Width > 0) entry["Width"] = asset.Width, entry["Height"] = asset.Height;
-            if (asset.Kind == "sound" || asset.Kind == "stream") {
+            if ((asset.Kind == "image" || asset.Kind == "video") && asset.Width > 0) {
+                entry["Width"] = asset.Width, entry["Height"] = asset.Height;
+            }
+            if (asset.Kind == "video") {
+                entry["FrameCount"] = asset.FrameCount;
+                entry["FrameRate"] = extractor.FrameRate;
+            }
+            if (asset.Kind == "sound" || asset.Kind == "stream" || (asset.Kind == "video" && asset.SampleRate > 0)) {
                 entry["SampleRate"] = asset.SampleRate;
                 entry["Channels"] = asset.Channels;
                 entry["SampleCount"] = asset.SampleCount;
@@ -221,7 +232,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         const std::string kind = rest.substr(0, comma);
         rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
         if (!kKinds.count(kind)) {
-            err << "marblewick extract: --only takes image, sound, stream, text and script, not '" << kind << "'\n";
+            err << "marblewick extract: --only takes image, sound, stream, video, text and script, not '" << kind << "'\n";
             return 1;
         }
         kinds.insert(kind);

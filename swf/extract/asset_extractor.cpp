@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/code_page.h"
+#include <marblewick/swf/extract/video_file.h>
+#include <marblewick/swf/movie/flv_source.h>
 #include <marblewick/platform/errors.h>
 #include <marblewick/swf/core/zlib_streams.h>
 #include <marblewick/swf/tags/edit_text.h>
@@ -11,6 +13,8 @@
 #include <marblewick/swf/tags/sprite_tags.h>
 #include <marblewick/swf/tags/tag_factory.h>
 #include <marblewick/swf/tags/text_tags.h>
+#include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/video_tags.h>
 
 namespace marblewick {
 namespace {
@@ -283,12 +287,57 @@ std::string AssetExtractor::GlyphText(const TSWFDefineText& text) const {
     return out;
 }
 
+void AssetExtractor::FollowVideo(const TSWFObject& tag, uint32_t frame) {
+    if (!Wanted("video")) return;
+    if (const auto* stream = dynamic_cast<const TSWFDefineVideoStream*>(&tag)) {
+        Video& video = videos_[stream->CharacterID];
+        video = Video{TagCodeName(tag.TagID), stream->CodecID, stream->Width, stream->Height, {}};
+    } else if (const auto* packet = dynamic_cast<const TSWFVideoFrame*>(&tag)) {
+        // Frames of a stream not (yet) defined are what players drop too.
+        const auto found = videos_.find(packet->StreamID);
+        if (found == videos_.end()) return;
+        const auto data = packet->DataBytes();
+        found->second.Frames.emplace_back(frame, std::vector<uint8_t>(data.begin(), data.end()));
+    }
+}
+
 std::vector<ExtractedAsset> AssetExtractor::Finish() {
     std::vector<ExtractedAsset> assets;
+    for (auto& [id, video] : videos_) {
+        const double rate = FrameRate > 0 ? FrameRate : 12;
+        std::vector<TimedVideoPacket> packets;
+        packets.reserve(video.Frames.size());
+        for (auto& [frame, data] : video.Frames) {
+            packets.push_back({static_cast<uint32_t>(std::min(frame * 1000.0 / rate + 0.5, 4294967295.0)), std::move(data)});
+        }
+        FlvMp3Audio audio;
+        if (main_.Started && main_.Compression == soundMP3) audio = {main_.Data, main_.Channels == 2};
+        ExtractedAsset asset;
+        asset.Kind = "video";
+        asset.CharacterID = id;
+        asset.Tag = video.Tag;
+        asset.Extension = "flv";
+        asset.Format = video.Codec == codecSorensonH263    ? "Sorenson H.263"
+                       : video.Codec == codecScreenVideo  ? "screen video"
+                       : video.Codec == codecVP6          ? "On2 VP6"
+                       : video.Codec == codecVP6Alpha     ? "On2 VP6 with alpha"
+                       : video.Codec == codecScreenVideo2 ? "screen video 2"
+                                                          : "codec " + std::to_string(video.Codec);
+        asset.Bytes = FlvFile(video.Codec, video.Width, video.Height, packets, audio);
+        asset.Width = video.Width;
+        asset.Height = video.Height;
+        asset.FrameCount = static_cast<uint32_t>(packets.size());
+        if (audio.Frames.size() > 0) {
+            asset.SampleRate = main_.Rate, asset.Channels = main_.Channels, asset.SampleCount = main_.Samples;
+        }
+        assets.push_back(std::move(asset));
+    }
+    videos_.clear();
     if (Wanted("stream")) {
         if (auto asset = StreamAsset(main_, std::nullopt)) assets.push_back(std::move(*asset));
     }
     main_ = Stream{};
+    mainFrame_ = 0;
     return assets;
 }
 
@@ -301,12 +350,19 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
         codeTables_[info->FontID] = {info->CodeTable, info->FontFlagsWideCodes};
     }
     Follow(main_, tag);
-    if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(&tag); sprite && Wanted("stream")) {
+    FollowVideo(tag, mainFrame_);
+    if (tag.TagID == tagShowFrame) ++mainFrame_;
+    if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(&tag)) {
         Stream stream;
+        uint32_t frame = 0;  // a sprite's video is timed by its own frames
         for (const auto& control : sprite->ControlTags) {
-            if (const auto* object = dynamic_cast<const TSWFObject*>(control.get())) Follow(stream, *object);
+            if (const auto* object = dynamic_cast<const TSWFObject*>(control.get())) {
+                Follow(stream, *object);
+                FollowVideo(*object, frame);
+                if (object->TagID == tagShowFrame) ++frame;
+            }
         }
-        if (auto asset = StreamAsset(stream, sprite->SpriteID)) {
+        if (auto asset = StreamAsset(stream, sprite->SpriteID); asset && Wanted("stream")) {
             asset->Tag = "DefineSprite";
             assets.push_back(std::move(*asset));
         }

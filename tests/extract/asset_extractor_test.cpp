@@ -282,7 +282,7 @@ TEST_F(ExtractCommand, RefusesWhatItCannotUse) {
     std::string said;
     EXPECT_EQ(Run({notSwf, "--output", (folder_ / "a").string()}, &said), 1);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "a"));  // nothing made for a file that is no movie
-    EXPECT_EQ(Run({notSwf, "--output", (folder_ / "b").string(), "--only", "video"}, &said), 1);
+    EXPECT_EQ(Run({notSwf, "--output", (folder_ / "b").string(), "--only", "pictures"}, &said), 1);
     EXPECT_NE(said.find("--only"), std::string::npos);
     EXPECT_EQ(Run({notSwf}, &said), 1);
     EXPECT_EQ(Run({"--help"}, &said), 0);

@@ -9,7 +9,10 @@ ffmpeg decodes what comes out and what went in:
   same decoded samples (ffmpeg's MD5 of both); made into stream sounds, with
   the same samples followed by the silence that fills the last frame;
 - ADPCM that ffmpeg encodes (mono and stereo, three packets) decodes to
-  ffmpeg's own samples.
+  ffmpeg's own samples;
+- FLV video (Sorenson H.263 with MP3 sound, screen video) made into a movie
+  by `marblewick video` comes back as an FLV of the same framemd5 (times
+  and pictures), its sound decoding as the movie's stream sound does.
 
 usage: check_extract.py MARBLEWICK WORK_DIR
 """
@@ -149,9 +152,36 @@ def main():
         if decoded(got, "-f", "s16le") != decoded(flv, "-f", "s16le"):
             failures.append(f"ADPCM, {channels} channels: extract decodes other samples than ffmpeg")
 
+    # Video.
+    framemd5 = lambda path: [line for line in decoded(path, "-map", "0:v", "-f", "framemd5").decode().splitlines()
+                             if not line.startswith("#")]
+    for name, options in (("h263.flv", ["-f", "lavfi", "-i", "testsrc=size=176x144:rate=15:duration=1.5",
+                                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1.5",
+                                        "-c:v", "flv1", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k"]),
+                          ("screen.flv", ["-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1",
+                                          "-c:v", "flashsv", "-an"])):
+        run("ffmpeg", "-v", "error", "-y", *options, p(name))
+        movie = p(name + ".swf")
+        run(marblewick, "video", p(name), "--output", movie)
+        assets = extract(marblewick, movie, p(name + ".out"))
+        videos = [a for a in assets if a["Kind"] == "video"]
+        if len(videos) != 1:
+            failures.append(f"{name}: {len(videos)} videos, one expected")
+            continue
+        got = os.path.join(p(name + ".out"), videos[0]["File"])
+        if framemd5(got) != framemd5(p(name)) or videos[0]["FrameCount"] != len(framemd5(p(name))):
+            failures.append(f"{name}: the extracted FLV decodes to other frames or times")
+        streams = [a for a in assets if a["Kind"] == "stream"]
+        if streams:
+            stream = os.path.join(p(name + ".out"), streams[0]["File"])
+            if decoded(got, "-map", "0:a", "-f", "md5") != decoded(stream, "-f", "md5"):
+                failures.append(f"{name}: the extracted FLV's sound is not the movie's stream sound")
+        elif "-an" not in options:
+            failures.append(f"{name}: no stream sound extracted")
+
     for failure in failures:
         print("FAIL", failure)
-    print(f"9 extractions checked, {len(failures)} failures")
+    print(f"11 extractions checked, {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -1,5 +1,6 @@
 // The assets of a movie as files people can open: its bitmaps as PNG or
-// JPEG, its event and stream sounds as MP3 or WAVE, its texts as UTF-8. One
+// JPEG, its event and stream sounds as MP3 or WAVE, its videos as FLV, its
+// texts as UTF-8. One
 // tag at a time, so that a caller can take one asset or all of them as a
 // movie is read.
 #pragma once
@@ -20,17 +21,18 @@
 namespace marblewick {
 
 struct ExtractedAsset {
-    std::string Kind;                     // "image", "sound", "stream" or "text"
+    std::string Kind;                     // "image", "sound", "stream", "video" or "text"
     std::optional<uint16_t> CharacterID;  // the character it defines
     std::string Tag;                      // the tag's name
-    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "bin", "txt"
+    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "flv", "bin", "txt"
     std::string Format;                   // what the file holds: "PNG", "JPEG", "MP3", "PCM", "ADPCM", ...
     std::vector<uint8_t> Bytes;           // the file
-    uint32_t Width = 0;                   // images
+    uint32_t Width = 0;                   // images and videos
     uint32_t Height = 0;
     uint32_t SampleRate = 0;  // sounds
     uint8_t Channels = 0;
     uint64_t SampleCount = 0;  // per channel
+    uint32_t FrameCount = 0;   // videos: the frames found
 };
 
 class AssetExtractor {
@@ -42,13 +44,16 @@ public:
     // sprite). Throws FormatError for pixels or sound data that do not
     // decode.
     std::vector<ExtractedAsset> Extract(const TSWFObject& tag);
-    // Once the movie's tags are through: the main timeline's stream sound.
+    // Once the movie's tags are through: the main timeline's stream sound,
+    // and each video with the frames found for it.
     std::vector<ExtractedAsset> Finish();
 
     // The kinds to extract; empty: every kind.
     std::set<std::string> Kinds;
     // The movie's version: how texts of fonts with one-byte codes are coded.
     uint8_t Version = kFirstUtf8Version;
+    // Frames a second: when each video frame is shown.
+    double FrameRate = 12;
 
 private:
     // A timeline's stream sound as its blocks come.
@@ -73,6 +78,17 @@ private:
     };
     std::map<uint16_t, CodeTable> codeTables_;
     Stream main_;
+    // A video stream and the packets of its VideoFrames, each with the frame
+    // of its timeline it is shown in.
+    struct Video {
+        std::string Tag;
+        uint8_t Codec = 0;
+        uint16_t Width = 0, Height = 0;
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> Frames;
+    };
+    void FollowVideo(const TSWFObject& tag, uint32_t frame);
+    std::map<uint16_t, Video> videos_;
+    uint32_t mainFrame_ = 0;  // the main timeline's frames shown so far
 };
 
 // The pixels of a lossless bitmap as straight RGBA (its colours divided by
