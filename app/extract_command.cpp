@@ -24,9 +24,9 @@ constexpr const char* kExtractHelp =
     "Writes the assets of a movie into DIR as files people can open, and\n"
     "DIR/manifest.json, which lists each: {\"Assets\": [{\"Kind\", \"CharacterID\",\n"
     "\"File\", \"Tag\", \"Format\", and Width and Height or SampleRate, Channels and\n"
-    "SampleCount; a video's FrameCount and FrameRate too}], \"Failed\": [{\"Offset\",\n"
-    "\"Tag\", \"Error\"}]}. DIR is made when missing; one that exists and is not\n"
-    "empty is refused.\n"
+    "SampleCount; a video's FrameCount and FrameRate, a font's GlyphCount}],\n"
+    "\"Failed\": [{\"Offset\", \"Tag\", \"Error\"}]}. DIR is made when missing; one\n"
+    "that exists and is not empty is refused.\n"
     "\n"
     "Kinds (--only takes a comma-separated list of them):\n"
     "  image   lossless bitmaps as PNG (straight alpha); JPEG bitmaps as the JPEG\n"
@@ -40,6 +40,10 @@ constexpr const char* kExtractHelp =
     "  video   each embedded video as FLV: its frames' packets at the times the\n"
     "          movie shows them, with the main timeline's MP3 stream sound as\n"
     "          the file's audio when there is one\n"
+    "  font    each font with glyphs as TrueType: the glyphs' outlines as\n"
+    "          they are (both quadratic), codes from the font's code table (or\n"
+    "          its DefineFontInfo), advances, ascent, descent and kerning from\n"
+    "          its layout\n"
     "  text    the characters of static texts (through their fonts' code\n"
     "          tables) and the initial text of edit texts, as UTF-8\n"
     "  script  each action list (frame scripts, init actions, clip events,\n"
@@ -54,7 +58,7 @@ constexpr const char* kExtractHelp =
     "assets not decoded (the manifest lists them under Failed), the others\n"
     "written.\n";
 
-const std::set<std::string> kKinds = {"image", "sound", "stream", "video", "text", "script"};
+const std::set<std::string> kKinds = {"image", "sound", "stream", "video", "font", "text", "script"};
 
 // An action list as text: one action a line, its name and then its fields
 // (those of the record header left out), a label as "name:".
@@ -141,6 +145,7 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
             if ((asset.Kind == "image" || asset.Kind == "video") && asset.Width > 0) {
                 entry["Width"] = asset.Width, entry["Height"] = asset.Height;
             }
+            if (asset.Kind == "font") entry["GlyphCount"] = asset.GlyphCount;
             if (asset.Kind == "video") {
                 entry["FrameCount"] = asset.FrameCount;
                 entry["FrameRate"] = extractor.FrameRate;
@@ -232,7 +237,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         const std::string kind = rest.substr(0, comma);
         rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
         if (!kKinds.count(kind)) {
-            err << "marblewick extract: --only takes image, sound, stream, video, text and script, not '" << kind << "'\n";
+            err << "marblewick extract: --only takes image, sound, stream, video, font, text and script, not '" << kind << "'\n";
             return 1;
         }
         kinds.insert(kind);

@@ -287,6 +287,125 @@ std::string AssetExtractor::GlyphText(const TSWFDefineText& text) const {
     return out;
 }
 
+namespace {
+
+// A one-byte code of a file before version 6 as the character it stands
+// for in Windows-1252; other codes as they are.
+uint16_t CodeUnit(uint16_t code, bool wide, uint8_t version) {
+    if (wide || version >= kFirstUtf8Version || code >= 256) return code;
+    const std::u16string units = Utf8ToUtf16(AnsiToUtf8(std::string(1, static_cast<char>(code))));
+    return units.size() == 1 ? static_cast<uint16_t>(units[0]) : code;
+}
+
+// A glyph's records as contours in the units of the font's shapes, y down.
+std::vector<std::vector<OutlinePoint>> GlyphContours(const TSWFShapeRecords& records) {
+    std::vector<std::vector<OutlinePoint>> contours;
+    std::vector<OutlinePoint> contour;
+    int64_t x = 0, y = 0;
+    const auto close = [&contours, &contour] {
+        if (contour.size() > 1 && contour.back() == contour.front()) contour.pop_back();
+        if (contour.size() > 1) contours.push_back(std::move(contour));
+        contour.clear();
+    };
+    const auto point = [](int64_t px, int64_t py, bool on) {
+        if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) {
+            throw FormatError("a glyph's edges reach past 32-bit coordinates");
+        }
+        return OutlinePoint{static_cast<int32_t>(px), static_cast<int32_t>(py), on};
+    };
+    for (const auto& record : records) {
+        if (const auto* style = dynamic_cast<const TSWFStyleChangeRecord*>(record.get())) {
+            if (style->StateMoveTo) {
+                close();
+                x = style->DeltaX, y = style->DeltaY;
+            }
+            continue;
+        }
+        if (contour.empty()) contour.push_back(point(x, y, true));
+        if (const auto* curve = dynamic_cast<const TSWFCurvedEdgeRecord*>(record.get())) {
+            x += curve->ControlDeltaX, y += curve->ControlDeltaY;
+            contour.push_back(point(x, y, false));
+            x += curve->AnchorDeltaX, y += curve->AnchorDeltaY;
+            contour.push_back(point(x, y, true));
+        } else if (const auto* line = dynamic_cast<const TSWFStraightEdgeRecord*>(record.get())) {
+            x += line->DeltaX, y += line->DeltaY;
+            contour.push_back(point(x, y, true));
+        }
+    }
+    close();
+    return contours;
+}
+
+}  // namespace
+
+TrueTypeFontData FontOutlines(const TSWFDefineFont& font, uint8_t version) {
+    const auto* font2 = dynamic_cast<const TSWFDefineFont2*>(&font);
+    const bool font3 = font.TagID == tagDefineFont3;
+    TrueTypeFontData data;
+    std::vector<std::vector<std::vector<OutlinePoint>>> glyphs;
+    glyphs.reserve(font.GlyphShapeTable.size());
+    bool twenties = true;
+    for (const TSWFShapeRecords* shape : font.GlyphShapeTable) {
+        glyphs.push_back(GlyphContours(*shape));
+        for (const auto& contour : glyphs.back()) {
+            for (const OutlinePoint& p : contour) twenties = twenties && p.X % 20 == 0 && p.Y % 20 == 0;
+        }
+    }
+    const bool layout = font2 && font2->FontFlagsHasLayout;
+    if (layout) {
+        for (const int16_t advance : font2->FontAdvanceTable) twenties = twenties && advance % 20 == 0;
+        twenties = twenties && font2->FontAscent % 20 == 0 && font2->FontDescent % 20 == 0 && font2->FontLeading % 20 == 0;
+    }
+    data.UnitsPerEm = !font3 ? 1024 : twenties ? 1024 : 16384;
+    // From the font's units to the file's, rounding half away from zero.
+    const auto scale = [&](int64_t value) -> int32_t {
+        if (!font3) return static_cast<int32_t>(value);
+        const int64_t product = value * data.UnitsPerEm;
+        return static_cast<int32_t>(product >= 0 ? (product + 10240) / 20480 : -((-product + 10240) / 20480));
+    };
+    const int32_t em = data.UnitsPerEm;
+    int32_t top = 0, bottom = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        TrueTypeGlyph glyph;
+        int32_t right = INT32_MIN;
+        for (auto& contour : glyphs[i]) {
+            for (OutlinePoint& p : contour) {
+                p.X = scale(p.X), p.Y = -scale(p.Y);
+                right = std::max(right, p.X), top = std::max(top, p.Y), bottom = std::min(bottom, p.Y);
+            }
+        }
+        glyph.Contours = std::move(glyphs[i]);
+        if (layout && i < font2->FontAdvanceTable.size()) {
+            glyph.Advance = scale(font2->FontAdvanceTable[i]);
+        } else {
+            glyph.Advance = right == INT32_MIN ? em / 4 : std::max(0, right + em / 16);
+        }
+        if (font2 && i < font2->CodeTable.size()) {
+            glyph.Code = CodeUnit(font2->CodeTable[i], font2->FontFlagsWideCodes, version);
+        }
+        data.Glyphs.push_back(std::move(glyph));
+    }
+    if (layout) {
+        data.Ascent = scale(font2->FontAscent), data.Descent = scale(font2->FontDescent);
+        data.LineGap = scale(font2->FontLeading);
+        std::map<uint16_t, uint16_t> glyphOf;
+        for (size_t i = 0; i < font2->CodeTable.size(); ++i) glyphOf.emplace(font2->CodeTable[i], static_cast<uint16_t>(i));
+        for (const TSWFKerningRecord& k : font2->KerningTable) {
+            const auto left = glyphOf.find(k.Code1), right = glyphOf.find(k.Code2);
+            if (left == glyphOf.end() || right == glyphOf.end()) continue;
+            data.Kerning.push_back({left->second, right->second, static_cast<int16_t>(std::clamp(scale(k.Adjustment), -32768, 32767))});
+        }
+    } else {
+        data.Ascent = top, data.Descent = -bottom;
+    }
+    if (font2) {
+        data.FamilyName = font2->FontName;
+        data.Bold = font2->FontFlagsBold, data.Italic = font2->FontFlagsItalic;
+    }
+    if (data.FamilyName.empty()) data.FamilyName = "Font " + std::to_string(font.FontID);
+    return data;
+}
+
 void AssetExtractor::FollowVideo(const TSWFObject& tag, uint32_t frame) {
     if (!Wanted("video")) return;
     if (const auto* stream = dynamic_cast<const TSWFDefineVideoStream*>(&tag)) {
@@ -333,6 +452,18 @@ std::vector<ExtractedAsset> AssetExtractor::Finish() {
         assets.push_back(std::move(asset));
     }
     videos_.clear();
+    for (auto& [id, font] : fonts_) {
+        ExtractedAsset asset;
+        asset.Kind = "font";
+        asset.CharacterID = id;
+        asset.Tag = font.Tag;
+        asset.Extension = "ttf";
+        asset.Format = "TrueType";
+        asset.Bytes = TrueTypeFile(font.Data);
+        asset.GlyphCount = static_cast<uint32_t>(font.Data.Glyphs.size());
+        assets.push_back(std::move(asset));
+    }
+    fonts_.clear();
     if (Wanted("stream")) {
         if (auto asset = StreamAsset(main_, std::nullopt)) assets.push_back(std::move(*asset));
     }
@@ -348,6 +479,18 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
         codeTables_[font2->FontID] = {font2->CodeTable, font2->FontFlagsWideCodes};
     } else if (const auto* info = dynamic_cast<const TSWFDefineFontInfo*>(&tag)) {
         codeTables_[info->FontID] = {info->CodeTable, info->FontFlagsWideCodes};
+        // A DefineFont's codes, name and style.
+        if (const auto found = fonts_.find(info->FontID); found != fonts_.end() && found->second.Tag == "DefineFont") {
+            TrueTypeFontData& data = found->second.Data;
+            for (size_t i = 0; i < data.Glyphs.size() && i < info->CodeTable.size(); ++i) {
+                data.Glyphs[i].Code = CodeUnit(info->CodeTable[i], info->FontFlagsWideCodes, Version);
+            }
+            if (!info->FontName.empty()) data.FamilyName = info->FontName;
+            data.Bold = info->FontFlagsBold, data.Italic = info->FontFlagsItalic;
+        }
+    }
+    if (const auto* font = dynamic_cast<const TSWFDefineFont*>(&tag); font && Wanted("font") && !font->GlyphShapeTable.empty()) {
+        fonts_[font->FontID] = {TagCodeName(tag.TagID), FontOutlines(*font, Version)};
     }
     Follow(main_, tag);
     FollowVideo(tag, mainFrame_);

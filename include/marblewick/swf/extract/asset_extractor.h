@@ -1,6 +1,6 @@
 // The assets of a movie as files people can open: its bitmaps as PNG or
 // JPEG, its event and stream sounds as MP3 or WAVE, its videos as FLV, its
-// texts as UTF-8. One
+// fonts as TrueType, its texts as UTF-8. One
 // tag at a time, so that a caller can take one asset or all of them as a
 // movie is read.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <marblewick/swf/extract/truetype_writer.h>
 #include <marblewick/swf/movie/picture_files.h>
 #include <marblewick/swf/tags/bitmap_tags.h>
 #include <marblewick/swf/tags/sound_tags.h>
@@ -20,11 +21,13 @@
 
 namespace marblewick {
 
+class TSWFDefineFont;
+
 struct ExtractedAsset {
-    std::string Kind;                     // "image", "sound", "stream", "video" or "text"
+    std::string Kind;                     // "image", "sound", "stream", "video", "font" or "text"
     std::optional<uint16_t> CharacterID;  // the character it defines
     std::string Tag;                      // the tag's name
-    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "flv", "bin", "txt"
+    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "flv", "ttf", "bin", "txt"
     std::string Format;                   // what the file holds: "PNG", "JPEG", "MP3", "PCM", "ADPCM", ...
     std::vector<uint8_t> Bytes;           // the file
     uint32_t Width = 0;                   // images and videos
@@ -33,6 +36,7 @@ struct ExtractedAsset {
     uint8_t Channels = 0;
     uint64_t SampleCount = 0;  // per channel
     uint32_t FrameCount = 0;   // videos: the frames found
+    uint32_t GlyphCount = 0;   // fonts
 };
 
 class AssetExtractor {
@@ -45,7 +49,8 @@ public:
     // decode.
     std::vector<ExtractedAsset> Extract(const TSWFObject& tag);
     // Once the movie's tags are through: the main timeline's stream sound,
-    // and each video with the frames found for it.
+    // each video with the frames found for it, and each font with glyphs
+    // (with the codes and name of a DefineFontInfo that came after it).
     std::vector<ExtractedAsset> Finish();
 
     // The kinds to extract; empty: every kind.
@@ -87,6 +92,11 @@ private:
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> Frames;
     };
     void FollowVideo(const TSWFObject& tag, uint32_t frame);
+    struct Font {
+        std::string Tag;
+        TrueTypeFontData Data;
+    };
+    std::map<uint16_t, Font> fonts_;
     std::map<uint16_t, Video> videos_;
     uint32_t mainFrame_ = 0;  // the main timeline's frames shown so far
 };
@@ -106,6 +116,17 @@ std::vector<uint8_t> StandaloneJpeg(std::span<const uint8_t> data, std::span<con
 // 4095 codes of 2 to 5 bits each, to the end of the data or to maxSamples
 // samples a channel.
 std::vector<int16_t> DecodeSwfAdpcm(std::span<const uint8_t> data, uint8_t channels, uint64_t maxSamples);
+
+// A font's glyphs as TrueType outlines, y upwards, in units of its em
+// square: 1024 for DefineFont and DefineFont2; for DefineFont3's 20480, 1024
+// when every value is a multiple of 20, else 16384 (the most TrueType
+// allows; exact for multiples of 5). Contours start at each move, and a last
+// point on the first is left to the implied closing segment. Codes through
+// the code table (one-byte codes of files before version 6 as Windows-1252),
+// advances, ascent, descent, leading and kerning from the layout; without
+// one, an advance reaches 1/16 em past the glyph's right edge (a quarter em
+// for an empty glyph) and ascent and descent are the glyphs' extent.
+TrueTypeFontData FontOutlines(const TSWFDefineFont& font, uint8_t version = kFirstUtf8Version);
 
 // 16-bit or 8-bit PCM samples as a WAVE file.
 std::vector<uint8_t> WaveFile(std::span<const uint8_t> samples, uint32_t rate, uint8_t channels, uint8_t bits);
