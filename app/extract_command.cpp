@@ -40,6 +40,10 @@ constexpr const char* kExtractHelp =
     "  video   each embedded video as FLV: its frames' packets at the times the\n"
     "          movie shows them, with the main timeline's MP3 stream sound as\n"
     "          the file's audio when there is one\n"
+    "  shape   each shape as SVG in pixels, its viewBox the shape's bounds:\n"
+    "          solid, gradient and bitmap fills (the bitmaps as the image\n"
+    "          files extracted beside it), lines with their widths, caps and\n"
+    "          joins; a morph shape as its start and its end\n"
     "  font    each font with glyphs as TrueType: the glyphs' outlines as\n"
     "          they are (both quadratic), codes from the font's code table (or\n"
     "          its DefineFontInfo), advances, ascent, descent and kerning from\n"
@@ -51,14 +55,15 @@ constexpr const char* kExtractHelp =
     "          shows them, \"label:\" where a branch lands\n"
     "\n"
     "Files are named KIND-ID.EXT after the character they come from (KIND-main\n"
-    "for the main timeline's stream). Each is written whole or not at all.\n"
+    "for the main timeline's stream, shape-ID-start.svg and shape-ID-end.svg for\n"
+    "a morph shape). Each is written whole or not at all.\n"
     "\n"
     "Exit codes: 0 every asset written; 1 nothing written (the movie cannot be\n"
     "read, or DIR cannot be used); 2 some tags could not be read or their\n"
     "assets not decoded (the manifest lists them under Failed), the others\n"
     "written.\n";
 
-const std::set<std::string> kKinds = {"image", "sound", "stream", "video", "font", "text", "script"};
+const std::set<std::string> kKinds = {"image", "sound", "stream", "video", "shape", "font", "text", "script"};
 
 // An action list as text: one action a line, its name and then its fields
 // (those of the record header left out), a label as "name:".
@@ -131,9 +136,11 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
     };
     const auto write = [&](std::vector<ExtractedAsset> assets) {
         for (ExtractedAsset& asset : assets) {
-            std::string stem = asset.Kind + "-" + (asset.CharacterID ? std::to_string(*asset.CharacterID) : "main");
-            if (const int count = ++used[stem]; count > 1) stem += "-" + std::to_string(count);
-            const std::string fileName = stem + "." + asset.Extension;
+            // A character defined twice gets a counted name the second time.
+            std::string fileName = asset.FileName();
+            if (const int count = ++used[fileName]; count > 1) {
+                fileName.insert(fileName.size() - asset.Extension.size() - 1, "-" + std::to_string(count));
+            }
             ReplaceFile((std::filesystem::path(dir) / fileName).string(),
                         [&asset](ByteStream& out) { out.Write(asset.Bytes.data(), asset.Bytes.size()); });
             Json entry{{"Kind", asset.Kind},
@@ -142,7 +149,8 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
                        {"Tag", asset.Tag},
                        {"Format", asset.Format},
                        {"Size", asset.Bytes.size()}};
-            if ((asset.Kind == "image" || asset.Kind == "video") && asset.Width > 0) {
+            if (!asset.Part.empty()) entry["Part"] = asset.Part;
+            if ((asset.Kind == "image" || asset.Kind == "video" || asset.Kind == "shape") && asset.Width > 0) {
                 entry["Width"] = asset.Width, entry["Height"] = asset.Height;
             }
             if (asset.Kind == "font") entry["GlyphCount"] = asset.GlyphCount;
@@ -237,7 +245,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         const std::string kind = rest.substr(0, comma);
         rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
         if (!kKinds.count(kind)) {
-            err << "marblewick extract: --only takes image, sound, stream, video, font, text and script, not '" << kind << "'\n";
+            err << "marblewick extract: --only takes image, sound, stream, video, shape, font, text and script, not '" << kind << "'\n";
             return 1;
         }
         kinds.insert(kind);

@@ -12,6 +12,7 @@
 #include <marblewick/swf/core/geometry_records.h>
 
 #include <marblewick/swf/extract/asset_extractor.h>
+#include <marblewick/swf/extract/svg_shape.h>
 #include <marblewick/swf/extract/truetype_writer.h>
 #include <marblewick/swf/extract/video_file.h>
 #include <marblewick/swf/tags/abc_tags.h>

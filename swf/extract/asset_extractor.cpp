@@ -14,6 +14,8 @@
 #include <marblewick/swf/tags/tag_factory.h>
 #include <marblewick/swf/tags/text_tags.h>
 #include <marblewick/swf/tags/frame_tags.h>
+#include <marblewick/swf/tags/morph_shape_tags.h>
+#include <marblewick/swf/tags/shape_tags.h>
 #include <marblewick/swf/tags/video_tags.h>
 
 namespace marblewick {
@@ -518,17 +520,44 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
         assets.push_back(Asset("text", edit->CharacterID, tag, "txt", edit->HTML ? "HTML" : "UTF-8",
                                {utf8.begin(), utf8.end()}));
     }
-    if (const auto* tables = dynamic_cast<const TSWFJPEGTables*>(&tag)) {
+    // Images are read for shapes' bitmap fills too, which refer to their
+    // files by name and need their sizes.
+    const bool images = Wanted("image") || Wanted("shape");
+    const size_t before = assets.size();
+    if (const auto* shape = dynamic_cast<const TSWFDefineShape*>(&tag); shape && Wanted("shape")) {
+        const std::string svg = ShapeSvg(*shape, images_);
+        ExtractedAsset asset = Asset("shape", shape->ShapeId, tag, "svg", "SVG", {svg.begin(), svg.end()});
+        asset.Width = static_cast<uint32_t>(std::max<int64_t>(0, (int64_t{shape->ShapeBounds.Xmax} - shape->ShapeBounds.Xmin + 19) / 20));
+        asset.Height = static_cast<uint32_t>(std::max<int64_t>(0, (int64_t{shape->ShapeBounds.Ymax} - shape->ShapeBounds.Ymin + 19) / 20));
+        assets.push_back(std::move(asset));
+    } else if (const auto* morph = dynamic_cast<const TSWFDefineMorphShape*>(&tag); morph && Wanted("shape")) {
+        for (const bool end : {false, true}) {
+            const std::string svg = MorphShapeSvg(*morph, end, images_);
+            ExtractedAsset asset = Asset("shape", morph->CharacterID, tag, "svg", "SVG", {svg.begin(), svg.end()});
+            asset.Part = end ? "end" : "start";
+            const TSWFRect& bounds = end ? morph->EndBounds : morph->StartBounds;
+            asset.Width = static_cast<uint32_t>(std::max<int64_t>(0, (int64_t{bounds.Xmax} - bounds.Xmin + 19) / 20));
+            asset.Height = static_cast<uint32_t>(std::max<int64_t>(0, (int64_t{bounds.Ymax} - bounds.Ymin + 19) / 20));
+            assets.push_back(std::move(asset));
+        }
+    } else if (const auto* tables = dynamic_cast<const TSWFJPEGTables*>(&tag)) {
         jpegTables_ = tables->JPEGData;
     } else if (const auto* lossless = dynamic_cast<const TSWFDefineBitsLossless*>(&tag)) {
-        if (Wanted("image")) assets.push_back(ImageAsset(tag, lossless->CharacterID, LosslessPixels(*lossless)));
+        if (images) assets.push_back(ImageAsset(tag, lossless->CharacterID, LosslessPixels(*lossless)));
     } else if (const auto* jpeg3 = dynamic_cast<const TSWFDefineBitsJPEG3*>(&tag)) {
-        if (Wanted("image")) {
+        if (images) {
             const std::vector<uint8_t> stream = StandaloneJpeg(jpeg3->ImageData);
             if (!StartsWith(stream, {0xFF, 0xD8})) {
-                // PNG or GIF data, carried as it is.
+                // PNG or GIF data, carried as it is; the size from its header.
                 const bool png = StartsWith(stream, {0x89, 'P'});
-                assets.push_back(Asset("image", jpeg3->CharacterID, tag, png ? "png" : "gif", png ? "PNG" : "GIF", stream));
+                ExtractedAsset asset = Asset("image", jpeg3->CharacterID, tag, png ? "png" : "gif", png ? "PNG" : "GIF", stream);
+                if (png && stream.size() >= 24) {
+                    asset.Width = uint32_t{stream[16]} << 24 | stream[17] << 16 | stream[18] << 8 | stream[19];
+                    asset.Height = uint32_t{stream[20]} << 24 | stream[21] << 16 | stream[22] << 8 | stream[23];
+                } else if (!png && stream.size() >= 10) {
+                    asset.Width = stream[6] | stream[7] << 8, asset.Height = stream[8] | stream[9] << 8;
+                }
+                assets.push_back(std::move(asset));
             } else {
                 DecodedPicture picture = DecodeJpeg(stream);
                 if (!jpeg3->BitmapAlphaData.empty()) {
@@ -548,11 +577,11 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
             }
         }
     } else if (const auto* jpeg2 = dynamic_cast<const TSWFDefineBitsJPEG2*>(&tag)) {
-        if (Wanted("image")) {
+        if (images) {
             assets.push_back(JpegAsset(tag, jpeg2->CharacterID, StandaloneJpeg(jpeg2->ImageData)));
         }
     } else if (const auto* bits = dynamic_cast<const TSWFDefineBits*>(&tag)) {
-        if (Wanted("image")) {
+        if (images) {
             assets.push_back(JpegAsset(tag, bits->CharacterID, StandaloneJpeg(bits->JPEGData, jpegTables_)));
         }
     } else if (const auto* sound = dynamic_cast<const TSWFDefineSound*>(&tag)) {
@@ -599,7 +628,26 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
             assets.push_back(std::move(asset));
         }
     }
+    for (size_t i = before; i < assets.size(); ++i) {
+        if (assets[i].Kind == "image" && assets[i].CharacterID) {
+            RememberImage(*assets[i].CharacterID, assets[i].Extension.c_str(), assets[i].Width, assets[i].Height);
+        }
+    }
+    if (!Wanted("image")) {
+        std::erase_if(assets, [](const ExtractedAsset& asset) { return asset.Kind == "image"; });
+    }
     return assets;
+}
+
+void AssetExtractor::RememberImage(uint16_t id, const char* extension, uint32_t width, uint32_t height) {
+    ExtractedAsset named;
+    named.Kind = "image", named.CharacterID = id, named.Extension = extension;
+    images_[id] = SvgImage{named.FileName(), width, height};
+}
+
+std::string ExtractedAsset::FileName() const {
+    return Kind + "-" + (CharacterID ? std::to_string(*CharacterID) : "main") + (Part.empty() ? "" : "-" + Part) + "." +
+           Extension;
 }
 
 }  // namespace marblewick

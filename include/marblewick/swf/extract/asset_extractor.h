@@ -1,6 +1,6 @@
 // The assets of a movie as files people can open: its bitmaps as PNG or
 // JPEG, its event and stream sounds as MP3 or WAVE, its videos as FLV, its
-// fonts as TrueType, its texts as UTF-8. One
+// shapes as SVG, its fonts as TrueType, its texts as UTF-8. One
 // tag at a time, so that a caller can take one asset or all of them as a
 // movie is read.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <marblewick/swf/extract/svg_shape.h>
 #include <marblewick/swf/extract/truetype_writer.h>
 #include <marblewick/swf/movie/picture_files.h>
 #include <marblewick/swf/tags/bitmap_tags.h>
@@ -24,10 +25,11 @@ namespace marblewick {
 class TSWFDefineFont;
 
 struct ExtractedAsset {
-    std::string Kind;                     // "image", "sound", "stream", "video", "font" or "text"
+    std::string Kind;                     // "image", "sound", "stream", "video", "shape", "font" or "text"
     std::optional<uint16_t> CharacterID;  // the character it defines
     std::string Tag;                      // the tag's name
-    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "flv", "ttf", "bin", "txt"
+    std::string Part;                     // of a character with several: a morph shape's "start" and "end"
+    std::string Extension;                // of the file: "png", "jpg", "mp3", "wav", "flv", "svg", "ttf", "bin", "txt"
     std::string Format;                   // what the file holds: "PNG", "JPEG", "MP3", "PCM", "ADPCM", ...
     std::vector<uint8_t> Bytes;           // the file
     uint32_t Width = 0;                   // images and videos
@@ -37,6 +39,10 @@ struct ExtractedAsset {
     uint64_t SampleCount = 0;  // per channel
     uint32_t FrameCount = 0;   // videos: the frames found
     uint32_t GlyphCount = 0;   // fonts
+
+    // The file's name: KIND-ID.EXT, KIND-ID-PART.EXT, or KIND-main.EXT for
+    // the main timeline's. Shapes refer to images by these names.
+    std::string FileName() const;
 };
 
 class AssetExtractor {
@@ -97,6 +103,9 @@ private:
         TrueTypeFontData Data;
     };
     std::map<uint16_t, Font> fonts_;
+    // The images seen so far, for shapes' bitmap fills.
+    void RememberImage(uint16_t id, const char* extension, uint32_t width, uint32_t height);
+    SvgImages images_;
     std::map<uint16_t, Video> videos_;
     uint32_t mainFrame_ = 0;  // the main timeline's frames shown so far
 };
