@@ -25,8 +25,8 @@ constexpr const char* kExtractHelp =
     "DIR/manifest.json, which lists each: {\"Assets\": [{\"Kind\", \"CharacterID\",\n"
     "\"File\", \"Tag\", \"Format\", and Width and Height or SampleRate, Channels and\n"
     "SampleCount; a video's FrameCount and FrameRate, a font's GlyphCount}],\n"
-    "\"Failed\": [{\"Offset\", \"Tag\", \"Error\"}]}. DIR is made when missing; one\n"
-    "that exists and is not empty is refused.\n"
+    "\"Failed\": [{\"Offset\" (or a \"CharacterID\"), \"Tag\", \"Error\"}]}. DIR is made\n"
+    "when missing; one that exists and is not empty is refused.\n"
     "\n"
     "Kinds (--only takes a comma-separated list of them):\n"
     "  image   lossless bitmaps as PNG (straight alpha); JPEG bitmaps as the JPEG\n"
@@ -200,6 +200,10 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
             } catch (const FormatError& error) {
                 fail(record.Offset, TagCodeName(record.Header.TagID), error.Reason());
                 continue;
+            } catch (const ValueError& error) {
+                // Read, but not to be held by the file of its kind.
+                fail(record.Offset, TagCodeName(record.Header.TagID), error.what());
+                continue;
             }
             write(std::move(assets));
         }
@@ -209,7 +213,13 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
         fail(error.Offset().value_or(reader.Position()), error.TagCode() ? TagCodeName(*error.TagCode()) : "",
              error.Reason() + "; the records after it cannot be found");
     }
-    write(extractor.Finish());
+    std::vector<ExtractFailure> failures;
+    write(extractor.Finish(&failures));
+    for (const ExtractFailure& failure : failures) {
+        report.Manifest["Failed"].push_back(Json{{"CharacterID", failure.CharacterID ? Json(*failure.CharacterID) : Json(nullptr)},
+                                                 {"Tag", failure.Tag}, {"Error", failure.Error}});
+        ++report.Failed;
+    }
     std::ostringstream text;
     WriteJsonIndented(text, report.Manifest, 0);
     text << "\n";

@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         extractor.Extract(*tag);
         extractor.Finish();
     } catch (const FormatError&) {
+    } catch (const ValueError&) {
     }
     const DescribeOptions options{version, true};
     Json first;

@@ -422,7 +422,7 @@ void AssetExtractor::FollowVideo(const TSWFObject& tag, uint32_t frame) {
     }
 }
 
-std::vector<ExtractedAsset> AssetExtractor::Finish() {
+std::vector<ExtractedAsset> AssetExtractor::Finish(std::vector<ExtractFailure>* failures) {
     std::vector<ExtractedAsset> assets;
     for (auto& [id, video] : videos_) {
         const double rate = FrameRate > 0 ? FrameRate : 12;
@@ -444,7 +444,12 @@ std::vector<ExtractedAsset> AssetExtractor::Finish() {
                        : video.Codec == codecVP6Alpha     ? "On2 VP6 with alpha"
                        : video.Codec == codecScreenVideo2 ? "screen video 2"
                                                           : "codec " + std::to_string(video.Codec);
-        asset.Bytes = FlvFile(video.Codec, video.Width, video.Height, packets, audio);
+        try {
+            asset.Bytes = FlvFile(video.Codec, video.Width, video.Height, packets, audio);
+        } catch (const ValueError& error) {
+            if (failures) failures->push_back({video.Tag, id, error.what()});
+            continue;
+        }
         asset.Width = video.Width;
         asset.Height = video.Height;
         asset.FrameCount = static_cast<uint32_t>(packets.size());
@@ -461,7 +466,12 @@ std::vector<ExtractedAsset> AssetExtractor::Finish() {
         asset.Tag = font.Tag;
         asset.Extension = "ttf";
         asset.Format = "TrueType";
-        asset.Bytes = TrueTypeFile(font.Data);
+        try {
+            asset.Bytes = TrueTypeFile(font.Data);
+        } catch (const ValueError& error) {
+            if (failures) failures->push_back({font.Tag, id, std::string("not a TrueType font: ") + error.what()});
+            continue;
+        }
         asset.GlyphCount = static_cast<uint32_t>(font.Data.Glyphs.size());
         assets.push_back(std::move(asset));
     }

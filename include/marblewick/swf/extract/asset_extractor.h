@@ -45,6 +45,13 @@ struct ExtractedAsset {
     std::string FileName() const;
 };
 
+// An asset that could not be made, and why.
+struct ExtractFailure {
+    std::string Tag;
+    std::optional<uint16_t> CharacterID;
+    std::string Error;
+};
+
 class AssetExtractor {
 public:
     // The assets a tag holds, read or made by hand; none for a tag that
@@ -57,7 +64,9 @@ public:
     // Once the movie's tags are through: the main timeline's stream sound,
     // each video with the frames found for it, and each font with glyphs
     // (with the codes and name of a DefineFontInfo that came after it).
-    std::vector<ExtractedAsset> Finish();
+    // One that cannot be made (a font TrueType cannot hold) is left out and
+    // listed in failures, when given; the others still come.
+    std::vector<ExtractedAsset> Finish(std::vector<ExtractFailure>* failures = nullptr);
 
     // The kinds to extract; empty: every kind.
     std::set<std::string> Kinds;
