@@ -24,9 +24,10 @@ constexpr const char* kExtractHelp =
     "Writes the assets of a movie into DIR as files people can open, and\n"
     "DIR/manifest.json, which lists each: {\"Assets\": [{\"Kind\", \"CharacterID\",\n"
     "\"File\", \"Tag\", \"Format\", and Width and Height or SampleRate, Channels and\n"
-    "SampleCount; a video's FrameCount and FrameRate, a font's GlyphCount}],\n"
-    "\"Failed\": [{\"Offset\" (or a \"CharacterID\"), \"Tag\", \"Error\"}]}. DIR is made\n"
-    "when missing; one that exists and is not empty is refused.\n"
+    "SampleCount; a video's FrameCount and FrameRate, a font's GlyphCount and\n"
+    "Characters}], \"Failed\": [{\"Offset\" (or a \"CharacterID\"), \"Tag\",\n"
+    "\"Error\"}]}. DIR is made when missing; one that exists and is not empty is\n"
+    "refused.\n"
     "\n"
     "Kinds (--only takes a comma-separated list of them):\n"
     "  image   lossless bitmaps as PNG (straight alpha); JPEG bitmaps as the JPEG\n"
@@ -153,7 +154,7 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
             if ((asset.Kind == "image" || asset.Kind == "video" || asset.Kind == "shape") && asset.Width > 0) {
                 entry["Width"] = asset.Width, entry["Height"] = asset.Height;
             }
-            if (asset.Kind == "font") entry["GlyphCount"] = asset.GlyphCount;
+            if (asset.Kind == "font") entry["GlyphCount"] = asset.GlyphCount, entry["Characters"] = asset.Characters;
             if (asset.Kind == "video") {
                 entry["FrameCount"] = asset.FrameCount;
                 entry["FrameRate"] = extractor.FrameRate;

@@ -2,13 +2,18 @@
 
 #include <httplib.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 
 #include "app/command_line.h"
+#include "app/extract_command.h"
 #include "app/json_text.h"
 #include "app/serve_page.h"
 #include "app/unicode_demo.h"
@@ -36,6 +41,13 @@ std::string Help() {
            "machine): a \"Load Unicode\" button and a 500 x 250 Ruffle player. A click builds\n"
            "the movie of `marblewick demo` on the server and shows it in the player.\n"
            "\n"
+           "http://127.0.0.1:N/assets shows the assets of a movie dropped or chosen in\n"
+           "the page, as `marblewick extract` takes them out: pictures, shapes, sounds\n"
+           "with a player, the movie itself for its video, fonts as sheets of their\n"
+           "glyphs, texts and scripts, each with a link to download its file. Movies\n"
+           "of up to 256 MiB are taken; the last 8 extractions are kept (in folders of\n"
+           "the system's temporary folder, removed when serve ends).\n"
+           "\n"
            "  --port N          the port (default 8080; 0 picks a free one)\n"
            "  --ruffle-dir DIR  the Ruffle player's files (default: the environment\n"
            "                    variable MARBLEWICK_RUFFLE_DIR, else the ones installed\n"
@@ -55,8 +67,56 @@ std::string ContentType(const std::string& name) {
     if (ends(".wasm")) return "application/wasm";
     if (ends(".js")) return "text/javascript";
     if (ends(".map") || ends(".json")) return "application/json";
+    if (ends(".png")) return "image/png";
+    if (ends(".jpg")) return "image/jpeg";
+    if (ends(".gif")) return "image/gif";
+    if (ends(".svg")) return "image/svg+xml";
+    if (ends(".mp3")) return "audio/mpeg";
+    if (ends(".wav")) return "audio/wav";
+    if (ends(".flv")) return "video/x-flv";
+    if (ends(".ttf")) return "font/ttf";
+    if (ends(".txt")) return "text/plain; charset=utf-8";
+    if (ends(".swf")) return "application/x-shockwave-flash";
     return "application/octet-stream";
 }
+
+// The extractions of movies sent to the asset view, each in a folder of its
+// own (the movie as movie.swf, its assets under files/); beyond the last
+// kKept the oldest is removed, and all are when serve ends.
+class ExtractionStore {
+public:
+    static constexpr size_t kKept = 8;
+    ~ExtractionStore() {
+        for (const auto& [id, dir] : dirs_) Remove(dir);
+    }
+    // A new empty folder and its number.
+    std::pair<int, std::string> Add() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "marblewick-assets-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw StreamError("cannot make a temporary folder for the extraction");
+        std::lock_guard lock(mutex_);
+        const int id = ++next_;
+        dirs_[id] = pattern;
+        while (dirs_.size() > kKept) {
+            Remove(dirs_.begin()->second);
+            dirs_.erase(dirs_.begin());
+        }
+        return {id, pattern};
+    }
+    std::optional<std::string> Dir(int id) {
+        std::lock_guard lock(mutex_);
+        const auto found = dirs_.find(id);
+        return found == dirs_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    static void Remove(const std::string& dir) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::mutex mutex_;
+    std::map<int, std::string> dirs_;
+    int next_ = 0;
+};
 
 std::string ReadText(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
@@ -120,6 +180,47 @@ int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         try {
             response.set_content(ReadText(options.OutputPath), "application/x-shockwave-flash");
             response.set_header("Cache-Control", "no-store");
+        } catch (const StreamError&) {
+            response.status = 404;
+        }
+    });
+    // The asset view: a movie sent to /extract is taken apart as `extract`
+    // does, and its files are served from /asset/N/FILE.
+    ExtractionStore extractions;
+    server.set_payload_max_length(size_t{256} << 20);
+    server.Get("/assets", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(kAssetsPage, "text/html; charset=utf-8");
+    });
+    server.Post("/extract", [&](const httplib::Request& request, httplib::Response& response) {
+        Json answer;
+        try {
+            const auto [id, dir] = extractions.Add();
+            const std::string movie = dir + "/movie.swf";
+            ReplaceFile(movie, [&request](ByteStream& out) { out.Write(request.body.data(), request.body.size()); });
+            const ExtractReport report = ExtractMovie(movie, dir + "/files", {});
+            answer["base"] = "/asset/" + std::to_string(id) + "/";
+            answer["movie"] = "/asset/" + std::to_string(id) + "/movie.swf";
+            answer["manifest"] = report.Manifest;
+        } catch (const Error& error) {
+            answer["error"] = error.what();
+            response.status = 400;
+        } catch (const std::exception& error) {
+            answer["error"] = error.what();
+            response.status = 500;
+        }
+        response.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    });
+    server.Get(R"(/asset/(\d{1,9})/([^/]+))", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string name = request.matches[2];
+        const std::optional<std::string> dir = extractions.Dir(std::stoi(request.matches[1]));
+        const std::string path = !dir ? "" : name == "movie.swf" ? *dir + "/movie.swf" : *dir + "/files/" + name;
+        if (!dir || !std::regex_match(name, fileName) || name.find("..") != std::string::npos || !IsRegularFile(path)) {
+            response.status = 404;
+            return;
+        }
+        try {
+            response.set_content(ReadText(path), ContentType(name).c_str());
+            response.set_header("X-Content-Type-Options", "nosniff");
         } catch (const StreamError&) {
             response.status = 404;
         }

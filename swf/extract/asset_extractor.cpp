@@ -473,6 +473,12 @@ std::vector<ExtractedAsset> AssetExtractor::Finish(std::vector<ExtractFailure>* 
             continue;
         }
         asset.GlyphCount = static_cast<uint32_t>(font.Data.Glyphs.size());
+        std::u16string characters;
+        for (const TrueTypeGlyph& glyph : font.Data.Glyphs) {
+            // Whole characters only: a lone surrogate code stands for none.
+            if (glyph.Code && (*glyph.Code < 0xD800 || *glyph.Code > 0xDFFF)) characters += static_cast<char16_t>(*glyph.Code);
+        }
+        asset.Characters = Utf16ToUtf8(characters);
         assets.push_back(std::move(asset));
     }
     fonts_.clear();

@@ -39,6 +39,7 @@ struct ExtractedAsset {
     uint64_t SampleCount = 0;  // per channel
     uint32_t FrameCount = 0;   // videos: the frames found
     uint32_t GlyphCount = 0;   // fonts
+    std::string Characters;    // fonts: the characters of the glyphs that have codes, UTF-8
 
     // The file's name: KIND-ID.EXT, KIND-ID-PART.EXT, or KIND-main.EXT for
     // the main timeline's. Shapes refer to images by these names.
