@@ -198,22 +198,29 @@ std::string Segment(const Edge& edge) {
 
 std::string MoveTo(Point p) { return "M" + Px(p.x) + " " + Px(p.y); }
 
-// A fill's edges joined end to start into outlines, each closed.
+// A fill's edges joined end to start into outlines, each closed. The edges
+// leaving each point are taken in order, each passed over once: linear in
+// the edges whatever their layout.
 std::string FillPath(const std::vector<Edge>& edges) {
-    const auto key = [](Point p) { return static_cast<uint64_t>(p.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(p.y); };
-    std::unordered_multimap<uint64_t, size_t> starting;
-    for (size_t i = 0; i < edges.size(); ++i) starting.emplace(key(edges[i].from), i);
+    struct PointHash {
+        size_t operator()(const Point& p) const {
+            return std::hash<uint64_t>()(static_cast<uint64_t>(p.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(p.y));
+        }
+    };
+    struct Leaving {
+        std::vector<size_t> edges;
+        size_t next = 0;  // those before it are used
+    };
+    std::unordered_map<Point, Leaving, PointHash> leaving;
+    for (size_t i = 0; i < edges.size(); ++i) leaving[edges[i].from].edges.push_back(i);
     std::vector<bool> used(edges.size(), false);
     const auto take = [&](Point at) -> std::optional<size_t> {
-        auto [first, last] = starting.equal_range(key(at));
-        for (auto it = first; it != last; ++it) {
-            if (!used[it->second] && edges[it->second].from == at) {
-                const size_t found = it->second;
-                starting.erase(it);
-                return found;
-            }
-        }
-        return std::nullopt;
+        const auto found = leaving.find(at);
+        if (found == leaving.end()) return std::nullopt;
+        Leaving& from = found->second;
+        while (from.next < from.edges.size() && used[from.edges[from.next]]) ++from.next;
+        if (from.next == from.edges.size()) return std::nullopt;
+        return from.edges[from.next++];
     };
     std::string d;
     for (size_t i = 0; i < edges.size(); ++i) {
