@@ -5,16 +5,13 @@
 // same characters and body, alternating, each in its own process, and prints
 // the medians, the ratios and the peak memory of each.
 //
-// The floor (`demo_bench floor FONT TEXT BODY`): opens the face with
-// FreeType, loads and walks the outline of every distinct character of TEXT
-// at 1024 ppem, and deflates BODY (the movie's uncompressed body) with
-// libdeflate at level 6.
+// The floor is demo_floor, beside this program: FreeType loads and walks the
+// outline of every distinct character, libdeflate deflates the movie's
+// uncompressed body at level 6. It runs two ways, outlines scaled to 1024
+// pixels and unscaled, and the faster is the floor. The largest input is
+// timed a second time with one core (taskset -c 0), as on a busy machine.
 //
 // usage: demo_bench [--runs N] [--program PATH] [--keep FOLDER]
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include <libdeflate.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,44 +39,6 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-// --- the floor ---------------------------------------------------------------------
-
-int Floor(const char* fontPath, const char* textPath, const char* bodyPath) {
-    const std::vector<uint8_t> text = ReadFile(textPath);
-    std::set<char16_t> distinct;
-    for (size_t i = 2; i + 1 < text.size(); i += 2) distinct.insert(static_cast<char16_t>(text[i] | (text[i + 1] << 8)));
-
-    FT_Library library;
-    FT_Face face;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, fontPath, 0, &face) ||
-        FT_Set_Pixel_Sizes(face, 1024, 1024)) {
-        std::cerr << "floor: cannot open " << fontPath << "\n";
-        return 1;
-    }
-    FT_Outline_Funcs walk{};
-    walk.move_to = [](const FT_Vector*, void* user) { return ++*static_cast<long*>(user), 0; };
-    walk.line_to = [](const FT_Vector*, void* user) { return ++*static_cast<long*>(user), 0; };
-    walk.conic_to = [](const FT_Vector*, const FT_Vector*, void* user) { return ++*static_cast<long*>(user), 0; };
-    walk.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user) {
-        return ++*static_cast<long*>(user), 0;
-    };
-    long segments = 0;
-    for (char16_t c : distinct) {
-        if (FT_Load_Char(face, c, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0) {
-            FT_Outline_Decompose(&face->glyph->outline, &walk, &segments);
-        }
-    }
-
-    const std::vector<uint8_t> body = ReadFile(bodyPath);
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
-    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor, body.size()));
-    const size_t size = libdeflate_zlib_compress(compressor, body.data(), body.size(), packed.data(), packed.size());
-    libdeflate_free_compressor(compressor);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return segments >= 0 && size > 0 ? 0 : 1;
 }
 
 // --- the driver ----------------------------------------------------------------------
@@ -144,6 +103,28 @@ struct Input {
     double TimeTarget;
 };
 
+// Medians of alternating runs of two commands: times and peak memory.
+struct Pair {
+    double First, Second;
+    long FirstKiB, SecondKiB;
+};
+
+Pair Alternate(const std::vector<std::string>& first, const std::vector<std::string>& second, int runs) {
+    std::vector<double> times[2];
+    std::vector<long> peaks[2];
+    for (int i = 0; i < runs; ++i) {
+        const Run a = Time(first), b = Time(second);
+        times[0].push_back(a.Milliseconds), peaks[0].push_back(a.PeakKiB);
+        times[1].push_back(b.Milliseconds), peaks[1].push_back(b.PeakKiB);
+    }
+    return {Median(times[0]), Median(times[1]), Median(peaks[0]), Median(peaks[1])};
+}
+
+std::vector<std::string> OnOneCore(std::vector<std::string> command) {
+    command.insert(command.begin(), {"/usr/bin/taskset", "-c", "0"});
+    return command;
+}
+
 std::vector<Input> Inputs() {
     // (a) about 2 KB of English prose with some 60 distinct characters.
     const std::u16string sentence =
@@ -165,8 +146,6 @@ std::vector<Input> Inputs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "floor") return Floor(argv[2], argv[3], argv[4]);
-
     int runs = 7;
     fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "marblewick";
     fs::path folder;
@@ -186,7 +165,7 @@ int main(int argc, char** argv) {
     const bool keep = !folder.empty();
     if (!keep) folder = fs::temp_directory_path() / ("marblewick-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    const std::string self = fs::canonical("/proc/self/exe").string();
+    const std::string floorProgram = (fs::canonical("/proc/self/exe").parent_path() / "demo_floor").string();
 
     std::printf("%-5s %12s %12s %7s   %10s %10s %7s\n", "input", "demo ms", "floor ms", "ratio", "demo MiB",
                 "floor MiB", "ratio");
@@ -204,21 +183,26 @@ int main(int argc, char** argv) {
                                                movie.string(),   "--font-file", input.Font, "--face",     input.Face};
         Time(demo);
         WriteFile(body, InflatedBody(ReadFile(movie)));
-        const std::vector<std::string> floor = {self, "floor", input.Font, text.string(), body.string()};
-        std::vector<double> demoTimes, floorTimes;
-        std::vector<long> demoPeaks, floorPeaks;
-        for (int i = 0; i < runs; ++i) {
-            const Run d = Time(demo);
-            const Run f = Time(floor);
-            demoTimes.push_back(d.Milliseconds), demoPeaks.push_back(d.PeakKiB);
-            floorTimes.push_back(f.Milliseconds), floorPeaks.push_back(f.PeakKiB);
+        const std::vector<std::string> scaled = {floorProgram, input.Font, text.string(), body.string()};
+        std::vector<std::string> unscaled = scaled;
+        unscaled.push_back("--unscaled");
+        // The faster way of the floor, each timed alternately with the demo.
+        Pair pair = Alternate(demo, scaled, runs);
+        const Pair other = Alternate(demo, unscaled, runs);
+        const char* way = "scaled";
+        if (other.Second < pair.Second) pair = other, way = "unscaled";
+        const double dm = pair.FirstKiB / 1024.0, fm = pair.SecondKiB / 1024.0;
+        std::printf("%-5s %12.1f %12.1f %6.2fx   %10.1f %10.1f %6.2fx   (floor %s)\n", input.Name, pair.First,
+                    pair.Second, pair.First / pair.Second, dm, fm, dm / fm, way);
+        met = met && pair.First / pair.Second <= input.TimeTarget && (input.Name[0] != 'c' || dm / fm <= 1.5);
+        if (input.Name[0] == 'c' && fs::exists("/usr/bin/taskset")) {
+            const Pair one = Alternate(OnOneCore(demo), OnOneCore(std::string(way) == "scaled" ? scaled : unscaled), runs);
+            std::printf("%-5s %12.1f %12.1f %6.2fx   (one core)\n", "c/1", one.First, one.Second, one.First / one.Second);
+            met = met && one.First / one.Second <= 1.5;
         }
-        const double dt = Median(demoTimes), ft = Median(floorTimes);
-        const double dm = Median(demoPeaks) / 1024.0, fm = Median(floorPeaks) / 1024.0;
-        std::printf("%-5s %12.1f %12.1f %6.2fx   %10.1f %10.1f %6.2fx\n", input.Name, dt, ft, dt / ft, dm, fm, dm / fm);
-        met = met && dt / ft <= input.TimeTarget && (input.Name[0] != 'c' || dm / fm <= 2.0);
     }
-    std::printf("targets (time a <= 3x, b and c <= 1.5x; memory c <= 2x): %s\n", met ? "met" : "missed");
+    std::printf("targets (time a <= 2x, b and c <= 1.2x, c on one core <= 1.5x; memory c <= 1.5x): %s\n",
+                met ? "met" : "missed");
     if (!keep) fs::remove_all(folder);
     return 0;
 }

@@ -14,6 +14,79 @@ namespace {
 
 constexpr size_t kPiece = 64 * 1024;
 
+// Data already compressed (MP3 frames, JPEG data, zlib bitmaps) gains
+// nothing from deflate at full effort: such blocks are stored. A block of
+// kProbeBlock bytes counts as already compressed when libdeflate's fastest
+// level cannot take 2% off a sample of kProbeSample bytes from its middle.
+// Bodies smaller than kMixedFrom, or mostly compressible, are deflated whole.
+constexpr size_t kProbeBlock = 64 * 1024;
+constexpr size_t kProbeSample = 8 * 1024;
+constexpr size_t kMixedFrom = 1024 * 1024;
+
+std::vector<bool> AlreadyCompressedBlocks(std::span<const uint8_t> data) {
+    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> fast(libdeflate_alloc_compressor(1),
+                                                                                        libdeflate_free_compressor);
+    if (!fast) throw std::bad_alloc();
+    std::vector<bool> stored((data.size() + kProbeBlock - 1) / kProbeBlock);
+    uint8_t packed[kProbeSample + kProbeSample / 8];
+    for (size_t block = 0; block < stored.size(); ++block) {
+        const size_t begin = block * kProbeBlock, size = std::min(kProbeBlock, data.size() - begin);
+        if (size < kProbeSample) continue;
+        const uint8_t* sample = data.data() + begin + (size - kProbeSample) / 2;
+        const size_t got = libdeflate_deflate_compress(fast.get(), sample, kProbeSample, packed, sizeof packed);
+        stored[block] = got == 0 || got * 50 >= kProbeSample * 49;
+    }
+    return stored;
+}
+
+// One zlib stream of the data: blocks marked stored in deflate's stored
+// blocks, the others deflated at zlib's default level, one compressor
+// switching between the two so that matches may reach back across both.
+void MixedDeflate(std::span<const uint8_t> data, const std::vector<bool>& stored, ByteStream& out) {
+    z_stream zs{};
+    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) throw StreamError("cannot start zlib compression");
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, deflateEnd);
+    std::vector<uint8_t> buffer(256 * 1024);
+    zs.next_out = buffer.data();
+    zs.avail_out = static_cast<uInt>(buffer.size());
+    const auto drain = [&] {
+        out.Write(buffer.data(), buffer.size() - zs.avail_out);
+        zs.next_out = buffer.data();
+        zs.avail_out = static_cast<uInt>(buffer.size());
+    };
+    int level = Z_DEFAULT_COMPRESSION;
+    for (size_t block = 0; block < stored.size();) {
+        size_t last = block;
+        while (last + 1 < stored.size() && stored[last + 1] == stored[block]) ++last;
+        const int want = stored[block] ? 0 : Z_DEFAULT_COMPRESSION;
+        while (want != level) {
+            const int result = deflateParams(&zs, want, Z_DEFAULT_STRATEGY);
+            if (result == Z_OK) {
+                level = want;
+            } else if (result == Z_BUF_ERROR) {
+                drain();  // the blocks so far need more room first
+            } else {
+                throw StreamError("cannot change the zlib compression level");
+            }
+        }
+        const size_t begin = block * kProbeBlock, size = std::min((last + 1) * kProbeBlock, data.size()) - begin;
+        zs.next_in = const_cast<Bytef*>(data.data() + begin);
+        zs.avail_in = static_cast<uInt>(size);
+        while (zs.avail_in > 0) {
+            if (deflate(&zs, Z_NO_FLUSH) == Z_STREAM_ERROR) throw StreamError("zlib compression failed");
+            if (zs.avail_out == 0) drain();
+        }
+        block = last + 1;
+    }
+    for (;;) {
+        const int result = deflate(&zs, Z_FINISH);
+        if (result == Z_STREAM_END) break;
+        if (result != Z_OK && result != Z_BUF_ERROR) throw StreamError("zlib compression failed");
+        drain();
+    }
+    drain();
+}
+
 }  // namespace
 
 DeflateStream::DeflateStream(ByteStream& output) : output_(output), zs_(std::make_unique<z_stream_s>()) {
@@ -190,6 +263,13 @@ uint64_t InflateStream::TrailingInput() const {
 }
 
 void DeflateWhole(std::span<const uint8_t> data, ByteStream& out) {
+    if (data.size() >= kMixedFrom && data.size() <= UINT32_MAX) {
+        const std::vector<bool> stored = AlreadyCompressedBlocks(data);
+        if (static_cast<size_t>(std::count(stored.begin(), stored.end(), true)) * 2 >= stored.size()) {
+            MixedDeflate(data, stored, out);
+            return;
+        }
+    }
     const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
         libdeflate_alloc_compressor(6), libdeflate_free_compressor);
     if (!compressor) throw std::bad_alloc();

@@ -133,6 +133,37 @@ TEST(DeflateWhole, InflatesToTheInputAndIsNoLargerThanZlib) {
     }
 }
 
+// A large input mostly compressed already: its noise is stored while the
+// text between is still deflated, in one stream that inflates to the input.
+// A large input mostly compressible is deflated whole, noise and all.
+TEST(DeflateWhole, StoresWhatIsCompressedAlready) {
+    std::mt19937 random(11);
+    const auto append = [&](std::vector<uint8_t>& bytes, size_t size, bool noise) {
+        for (size_t i = 0; i < size; ++i) {
+            bytes.push_back(noise ? static_cast<uint8_t>(random()) : static_cast<uint8_t>("a tag header "[i % 13]));
+        }
+    };
+    std::vector<uint8_t> mostlyNoise, mostlyText;
+    for (int i = 0; i < 24; ++i) append(mostlyNoise, 100'000, true), append(mostlyNoise, 20'000, false);
+    for (int i = 0; i < 24; ++i) append(mostlyText, 20'000, true), append(mostlyText, 100'000, false);
+    for (const auto* input : {&mostlyNoise, &mostlyText}) {
+        MemoryStream out;
+        DeflateWhole(*input, out);
+        const std::vector<uint8_t>& packed = out.Bytes();
+        std::vector<uint8_t> inflated(input->size() + 1);
+        uLongf size = inflated.size();
+        ASSERT_EQ(uncompress(inflated.data(), &size, packed.data(), packed.size()), Z_OK);
+        inflated.resize(size);
+        EXPECT_TRUE(inflated == *input);
+        const size_t noise = input == &mostlyNoise ? 24 * 100'000 : 24 * 20'000;
+        EXPECT_GT(packed.size(), noise);
+        // Stored in blocks of 64 KiB, text sharing a block with noise stored
+        // with it: no more than the input and 5 bytes a stored block; noise
+        // deflated whole costs little more than itself.
+        EXPECT_LE(packed.size(), input == &mostlyNoise ? input->size() + input->size() / 8000 + 64 : noise * 103 / 100);
+    }
+}
+
 class SaveToFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
