@@ -11,31 +11,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include <libdeflate.h>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-namespace {
-
-std::vector<unsigned char> ReadFile(const char* path) {
-    std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return bytes;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
-    }
-    std::fclose(file);
-    return bytes;
-}
-
-}  // namespace
+#include "floor_files.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -43,12 +23,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool unscaled = argc > 4 && std::strcmp(argv[4], "--unscaled") == 0;
-    const std::vector<unsigned char> text = ReadFile(argv[2]);
+    const WholeFile text = ReadWhole(argv[2]);
     // The distinct UTF-16 units, marked in a table of all 65536.
     std::vector<bool> seen(65536, false);
     std::vector<unsigned> distinct;
-    for (size_t i = 2; i + 1 < text.size(); i += 2) {
-        const unsigned unit = text[i] | (text[i + 1] << 8);
+    for (size_t i = 2; i + 1 < text.size; i += 2) {
+        const unsigned unit = text.data[i] | (text.data[i + 1] << 8);
         if (!seen[unit]) seen[unit] = true, distinct.push_back(unit);
     }
     FT_Library library;
@@ -70,13 +50,9 @@ int main(int argc, char** argv) {
     for (const unsigned c : distinct) {
         if (FT_Load_Char(face, c, flags) == 0) FT_Outline_Decompose(&face->glyph->outline, &walk, &segments);
     }
-    const std::vector<unsigned char> body = ReadFile(argv[3]);
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
-    const size_t bound = libdeflate_zlib_compress_bound(compressor, body.size());
-    const auto packed = std::make_unique_for_overwrite<unsigned char[]>(bound);
-    const size_t size = libdeflate_zlib_compress(compressor, body.data(), body.size(), packed.get(), bound);
-    libdeflate_free_compressor(compressor);
+    const WholeFile body = ReadWhole(argv[3]);
+    const WholeFile packed = DeflateLevel6(body.data.get(), body.size);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    return segments >= 0 && size > 0 ? 0 : 1;
+    return segments >= 0 && packed.size > 0 ? 0 : 1;
 }

@@ -4,55 +4,34 @@
 // TurboJPEG. The result is written out. Nothing else.
 //
 // usage: image_floor IN OUT
-#include <libdeflate.h>
 #include <png.h>
 #include <turbojpeg.h>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
+
+#include "floor_files.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: image_floor IN OUT\n");
         return 2;
     }
-    FILE* in = std::fopen(argv[1], "rb");
-    if (!in) return 1;
-    std::fseek(in, 0, SEEK_END);
-    const size_t size = static_cast<size_t>(std::ftell(in));
-    std::fseek(in, 0, SEEK_SET);
-    const auto data = std::make_unique_for_overwrite<unsigned char[]>(size + 1);
-    if (std::fread(data.get(), 1, size, in) != size) return 1;
-    std::fclose(in);
-    const unsigned char* out = data.get();
-    size_t outSize = size;
-    std::unique_ptr<unsigned char[]> packed;
-    if (size >= 8 && std::memcmp(data.get(), "\x89PNG", 4) == 0) {
+    const WholeFile in = ReadWhole(argv[1]);
+    if (in.size >= 8 && std::memcmp(in.data.get(), "\x89PNG", 4) == 0) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, data.get(), size)) return 1;
+        if (!png_image_begin_read_from_memory(&image, in.data.get(), in.size)) return 1;
         image.format = PNG_FORMAT_RGBA;
         const size_t pixels = PNG_IMAGE_SIZE(image);
         const auto rgba = std::make_unique_for_overwrite<unsigned char[]>(pixels);
         if (!png_image_finish_read(&image, nullptr, rgba.get(), 0, nullptr)) return 1;
-        libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
-        const size_t bound = libdeflate_zlib_compress_bound(compressor, pixels);
-        packed = std::make_unique_for_overwrite<unsigned char[]>(bound);
-        outSize = libdeflate_zlib_compress(compressor, rgba.get(), pixels, packed.get(), bound);
-        libdeflate_free_compressor(compressor);
-        out = packed.get();
-    } else {
-        tjhandle handle = tjInitDecompress();
-        int width = 0, height = 0, subsampling = 0, colorspace = 0;
-        if (tjDecompressHeader3(handle, data.get(), static_cast<unsigned long>(size), &width, &height, &subsampling,
-                                &colorspace) != 0) {
-            return 1;
-        }
-        tjDestroy(handle);
+        const WholeFile packed = DeflateLevel6(rgba.get(), pixels);
+        return WriteWhole(argv[2], packed.data.get(), packed.size) ? 0 : 1;
     }
-    FILE* file = std::fopen(argv[2], "wb");
-    if (!file || std::fwrite(out, 1, outSize, file) != outSize) return 1;
-    return std::fclose(file) == 0 ? 0 : 1;
+    tjhandle handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    const bool read = tjDecompressHeader3(handle, in.data.get(), static_cast<unsigned long>(in.size), &width, &height,
+                                          &subsampling, &colorspace) == 0;
+    tjDestroy(handle);
+    return read && WriteWhole(argv[2], in.data.get(), in.size) ? 0 : 1;
 }
