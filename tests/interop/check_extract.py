@@ -71,10 +71,15 @@ def main():
                                    ("alpha.png", ["--jpeg", "90"], "alpha")):
         movie = p(source + ".swf")
         run(marblewick, "image", p(source), "--output", movie, *options)
-        assets = extract(marblewick, movie, p(source + ".out"))
+        everything = extract(marblewick, movie, p(source + ".out"))
+        assets = [a for a in everything if a["Kind"] == "image"]
         if len(assets) != 1:
-            failures.append(f"{source}: {len(assets)} assets, one expected")
+            failures.append(f"{source}: {len(assets)} images, one expected")
             continue
+        # The shape that shows the picture fills with the extracted file.
+        shapes = [a for a in everything if a["Kind"] == "shape"]
+        if len(shapes) != 1 or f'href="{assets[0]["File"]}"' not in open(os.path.join(p(source + ".out"), shapes[0]["File"])).read():
+            failures.append(f"{source}: no shape filled with {assets[0]['File']}")
         got = os.path.join(p(source + ".out"), assets[0]["File"])
         if check == "file":
             with open(p(source), "rb") as a, open(got, "rb") as b:
