@@ -86,6 +86,23 @@ std::string ScriptText(const Json& actions) {
     return text;
 }
 
+// Whether a tag can hold action lists: only those are described to find
+// them (describing a tag of megabytes of sound data takes long).
+bool MayHoldActions(uint16_t code) {
+    switch (code) {
+        case tagDoAction:
+        case tagDoInitAction:
+        case tagPlaceObject2:
+        case tagPlaceObject3:
+        case tagDefineButton:
+        case tagDefineButton2:
+        case tagDefineSprite:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Every action list in a tag's description, each with the path to it.
 void FindScripts(const Json& value, const std::string& path, std::vector<std::pair<std::string, std::string>>& found) {
     if (value.is_object()) {
@@ -181,7 +198,7 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
                     streamCompression = head->StreamSoundCompression;
                 }
                 assets = extractor.Extract(*tag);
-                if (kinds.empty() || kinds.count("script")) {
+                if ((kinds.empty() || kinds.count("script")) && MayHoldActions(record.Header.TagID)) {
                     Json fields = Json::object();
                     DescribeTagFields(*tag, fields, DescribeOptions{reader.Header.Version, true});
                     std::vector<std::pair<std::string, std::string>> scripts;
