@@ -139,11 +139,17 @@ if wanted("image"):
         row(f"image {label}", ours, floor, 1.5,
             "floor: libpng decode, libdeflate 6 of the pixels" if label == "PNG" else "floor: read, header")
 
-# The largest movies at hand: the ones above.
+# The largest movies at hand: those the commands above made, the MP3 sound
+# and the video also made plain, for extract (whose floor reads and writes
+# bytes, and does not inflate).
 movies = [os.path.join(work, name) for name in ("sound.swf", "video.swf", "image.swf")
           if os.path.exists(os.path.join(work, name))]
+if wanted("sound"):
+    quiet(marblewick, "sound", mp3, "--output", os.path.join(work, "sound.swf"))
+    quiet(marblewick, "sound", mp3, "--plain", "--output", os.path.join(work, "sound-plain.swf"))
+if wanted("video"):
+    quiet(marblewick, "video", flv, "--plain", "--output", os.path.join(work, "video-plain.swf"))
 for movie in movies:
-    plain = movie.replace(".swf", "-plain.swf")
     name = os.path.basename(movie)[:-4]
     if wanted("dump"):
         ours, peer = alternate([marblewick, "dump", "--json", movie],
@@ -156,20 +162,21 @@ for movie in movies:
         ours, dump = alternate([marblewick, "build", document, "--output", os.path.join(work, "built.swf")],
                                [marblewick, "dump", "--json", movie])
         row(f"build {name}", ours, dump, 1.5, f"against dump --json; document {os.path.getsize(document) >> 20} MiB")
-    if wanted("extract"):
-        # The floor reads the movie's asset bytes and writes them, as one
-        # file: the files extract writes, put together.
+    plain = movie.replace(".swf", "-plain.swf")
+    if wanted("extract") and os.path.exists(plain):
+        # The floor reads the asset bytes and writes them, as one file: the
+        # files extract writes, put together.
         out = os.path.join(work, "extracted")
         shutil.rmtree(out, ignore_errors=True)
-        quiet(marblewick, "extract", movie, "--output", out)
+        quiet(marblewick, "extract", plain, "--output", out)
         joined = os.path.join(work, "assets.bin")
         with open(joined, "wb") as f:
             for entry in json.load(open(os.path.join(out, "manifest.json")))["Assets"]:
                 f.write(open(os.path.join(out, entry["File"]), "rb").read())
-        ours, floor = alternate([marblewick, "extract", movie, "--output", out],
+        ours, floor = alternate([marblewick, "extract", plain, "--output", out],
                                 [os.path.join(floors, "copy_floor"), joined, os.path.join(work, "floor.out")],
                                 before=lambda: shutil.rmtree(out, ignore_errors=True))
-        row(f"extract {name}", ours, floor, 1.5, "floor: read and write the assets' bytes")
+        row(f"extract {name} (plain)", ours, floor, 1.5, "floor: read and write the assets' bytes")
 
 if wanted("script"):
     source = os.path.join(work, "big.as")
