@@ -50,16 +50,21 @@ def fixture(name, *command):
     return path
 
 
+peak_file = os.path.join(work, "peak.txt")
+
+
 def timed(command):
-    """Wall milliseconds and peak resident KiB of one run."""
+    """Wall milliseconds and peak resident KiB of one run. The peak comes from
+    /usr/bin/time, whose own small process forks the command: a child forked
+    from this script would count the script's memory too."""
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=work)
-    _, status, usage = os.wait4(child.pid, 0)
+    child = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + command, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, cwd=work)
     elapsed = (time.perf_counter() - start) * 1000
-    if status != 0:
-        sys.exit(f"commands_bench: {' '.join(command)} failed: {child.stderr.read().decode(errors='replace')}")
-    child.stderr.close()
-    return elapsed, usage.ru_maxrss
+    if child.returncode != 0:
+        sys.exit(f"commands_bench: {' '.join(command)} failed: {child.stderr.decode(errors='replace')}")
+    with open(peak_file) as f:
+        return elapsed, int(f.read().split()[-1])
 
 
 def median(values):

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <csignal>
 #include <mutex>
 #include <cerrno>
@@ -40,6 +42,12 @@ FileStream::FileStream(int fd, const std::string& path, bool writable) : path_(p
         ThrowErrno("cannot open", path, err);
     }
     file_.reset(file);
+    if (!writable) {
+        reading_ = true;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) ThrowErrno("cannot examine", path, errno);
+        size_ = static_cast<uint64_t>(info.st_size);
+    }
 }
 
 FileStream FileStream::OpenRead(const std::string& path) {
@@ -65,8 +73,42 @@ FileStream FileStream::OpenRead(const std::string& path) {
     return FileStream(fd, path, false);
 }
 
+namespace {
+
+constexpr size_t kReadBuffer = 64 * 1024;
+
+// pread until it gives an answer other than an interruption.
+size_t ReadAt(int fd, void* buffer, size_t count, uint64_t offset, const std::string& path) {
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EINTR) ThrowErrno("cannot read", path, errno);
+    }
+}
+
+}  // namespace
+
 size_t FileStream::ReadSome(void* buffer, size_t count) {
     if (count == 0) return 0;
+    if (reading_) {
+        if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferLength_) {
+            // Large reads go straight to the caller.
+            if (count >= kReadBuffer) {
+                const size_t got = ReadAt(::fileno(file_.get()), buffer, count, position_, path_);
+                position_ += got;
+                return got;
+            }
+            buffer_.resize(kReadBuffer);
+            bufferStart_ = position_;
+            bufferLength_ = ReadAt(::fileno(file_.get()), buffer_.data(), buffer_.size(), position_, path_);
+            if (bufferLength_ == 0) return 0;
+        }
+        const size_t offset = static_cast<size_t>(position_ - bufferStart_);
+        const size_t got = std::min(count, bufferLength_ - offset);
+        std::memcpy(buffer, buffer_.data() + offset, got);
+        position_ += got;
+        return got;
+    }
     const size_t got = std::fread(buffer, 1, count, file_.get());
     if (got == 0 && std::ferror(file_.get())) ThrowErrno("cannot read", path_, errno);
     return got;
@@ -78,18 +120,25 @@ void FileStream::Write(const void* data, size_t count) {
 }
 
 uint64_t FileStream::Position() const {
+    if (reading_) return position_;
     const off_t position = ::ftello(file_.get());
     if (position < 0) ThrowErrno("cannot tell the position in", path_, errno);
     return static_cast<uint64_t>(position);
 }
 
 void FileStream::Seek(uint64_t position) {
+    if (reading_) {
+        if (position > static_cast<uint64_t>(INT64_MAX)) throw StreamError("cannot seek in \"" + path_ + "\": beyond any file");
+        position_ = position;
+        return;
+    }
     if (::fseeko(file_.get(), static_cast<off_t>(position), SEEK_SET) != 0) {
         ThrowErrno("cannot seek in", path_, errno);
     }
 }
 
 uint64_t FileStream::Size() const {
+    if (reading_) return size_;
     if (std::fflush(file_.get()) != 0) ThrowErrno("cannot flush", path_, errno);
     struct stat info {};
     if (::fstat(::fileno(file_.get()), &info) != 0) ThrowErrno("cannot examine", path_, errno);

@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libdeflate-dev liblzma-dev xz-utils libfreetype-dev libfontconfig-dev nettle-dev libpng-dev libturbojpeg0-dev
   nlohmann-json3-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  lame sox id3v2 mediainfo ffmpeg openssl doxygen libjpeg-turbo-progs
+  lame sox id3v2 mediainfo ffmpeg openssl doxygen libjpeg-turbo-progs time
   fonts-dejavu-core fonts-freefont-otf fonts-wqy-zenhei fonts-droid-fallback
   chromium
 )

@@ -21,6 +21,7 @@ public:
     static FileStream OpenRead(const std::string& path);
     // Takes over an open file descriptor (closed with the stream).
     FileStream(int fd, const std::string& path, bool writable);
+    // Size(): for a file opened for reading, its size when opened.
 
     size_t ReadSome(void* buffer, size_t count) override;
     void Write(const void* data, size_t count) override;
@@ -38,6 +39,15 @@ private:
     };
     std::unique_ptr<std::FILE, Closer> file_;
     std::string path_;
+    // A file opened for reading is read through a buffer of its own, with
+    // positioned reads: seeking and telling cost no system call, and its
+    // size is the size it had when opened.
+    bool reading_ = false;
+    uint64_t position_ = 0;
+    uint64_t size_ = 0;
+    std::vector<uint8_t> buffer_;
+    uint64_t bufferStart_ = 0;   // the file offset of buffer_[0]
+    size_t bufferLength_ = 0;    // bytes of buffer_ that hold the file
 };
 
 // The whole content of a regular file. Throws StreamError when the path is
