@@ -33,15 +33,20 @@ std::string NotWhole(const Json& value) {
 }  // namespace
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t n = uint32_t{bytes[i]} << 16 | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
-                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        text += kBase64[n >> 18 & 63];
-        text += kBase64[n >> 12 & 63];
-        text += i + 1 < bytes.size() ? kBase64[n >> 6 & 63] : '=';
-        text += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    char* out = text.data();
+    const uint8_t* in = bytes.data();
+    const size_t whole = bytes.size() / 3 * 3;
+    for (size_t i = 0; i < whole; i += 3, out += 4) {
+        const uint32_t n = uint32_t{in[i]} << 16 | uint32_t{in[i + 1]} << 8 | in[i + 2];
+        out[0] = kBase64[n >> 18 & 63], out[1] = kBase64[n >> 12 & 63];
+        out[2] = kBase64[n >> 6 & 63], out[3] = kBase64[n & 63];
+    }
+    // The last one or two bytes, padded with '='.
+    if (const size_t rest = bytes.size() - whole; rest > 0) {
+        const uint32_t n = uint32_t{in[whole]} << 16 | (rest == 2 ? uint32_t{in[whole + 1]} << 8 : 0);
+        out[0] = kBase64[n >> 18 & 63], out[1] = kBase64[n >> 12 & 63];
+        if (rest == 2) out[2] = kBase64[n >> 6 & 63];
     }
     return text;
 }

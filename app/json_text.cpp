@@ -114,9 +114,33 @@ void WriteJsonMemberAsText(std::ostream& out, const std::string& key, const Json
     WriteMember(out, key, value, indent, lists);
 }
 
+namespace {
+
+// A string of printable ASCII without quote or backslash (names, base64
+// data) is its own JSON text inside quotes: written straight, as the
+// serializer would write it, without its character-by-character escaping.
+bool PlainJsonText(const std::string& text) {
+    // No early exit: the loop vectorizes, and texts are mostly plain.
+    bool escaped = false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        escaped |= (u < 0x20) | (u > 0x7E) | (u == '"') | (u == '\\');
+    }
+    return !escaped;
+}
+
+}  // namespace
+
 void WriteJsonIndented(std::ostream& out, const Json& value, int indent, const LazyLists* lists) {
     const std::string pad(static_cast<size_t>(indent) + 2, ' ');
     const auto scalar = [](const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    const auto text = [&out, &scalar](const std::string& s) {
+        if (PlainJsonText(s)) {
+            out << '"' << s << '"';
+        } else {
+            out << scalar(Json(s));
+        }
+    };
     const auto close = [&](char bracket) { out << "\n" << std::string(static_cast<size_t>(indent), ' ') << bracket; };
     if (lists && lists->IsList(value)) {
         const size_t count = lists->Count(value);
@@ -134,7 +158,9 @@ void WriteJsonIndented(std::ostream& out, const Json& value, int indent, const L
         out << "{\n";
         bool first = true;
         for (const auto& [key, member] : value.items()) {
-            out << (first ? "" : ",\n") << pad << scalar(Json(key)) << ": ";
+            out << (first ? "" : ",\n") << pad;
+            text(key);
+            out << ": ";
             WriteJsonIndented(out, member, indent + 2, lists);
             first = false;
         }
@@ -146,6 +172,8 @@ void WriteJsonIndented(std::ostream& out, const Json& value, int indent, const L
             WriteJsonIndented(out, value[i], indent + 2, lists);
         }
         close(']');
+    } else if (value.is_string()) {
+        text(value.get_ref<const std::string&>());
     } else {
         out << scalar(value);
     }
