@@ -492,6 +492,16 @@ std::vector<ExtractedAsset> AssetExtractor::Finish(std::vector<ExtractFailure>* 
 
 std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
     std::vector<ExtractedAsset> assets;
+    // The most frequent tags, which give no asset of their own, take the
+    // short way (a movie of stream sound is thousands of blocks).
+    if (tag.TagID == tagSoundStreamBlock) {
+        Follow(main_, tag);
+        return assets;
+    }
+    if (tag.TagID == tagShowFrame) {
+        ++mainFrame_;
+        return assets;
+    }
     // What later tags need.
     if (const auto* font2 = dynamic_cast<const TSWFDefineFont2*>(&tag)) {
         codeTables_[font2->FontID] = {font2->CodeTable, font2->FontFlagsWideCodes};
