@@ -2,8 +2,11 @@
 
 #include <httplib.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/extract_command.h"
@@ -46,7 +50,8 @@ std::string Help() {
            "with a player, the movie itself for its video, fonts as sheets of their\n"
            "glyphs, texts and scripts, each with a link to download its file. Movies\n"
            "of up to 256 MiB are taken; the last 8 extractions are kept (in folders of\n"
-           "the system's temporary folder, removed when serve ends).\n"
+           "the system's temporary folder, removed when serve ends, by Ctrl-C or\n"
+           "SIGTERM too).\n"
            "\n"
            "  --port N          the port (default 8080; 0 picks a free one)\n"
            "  --ruffle-dir DIR  the Ruffle player's files (default: the environment\n"
@@ -248,7 +253,26 @@ int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 1;
     }
     out << "serving on http://127.0.0.1:" << bound << "/" << std::endl;
-    return server.listen_after_bind() ? 0 : 1;
+    // SIGINT and SIGTERM stop the server, so that the extraction folders
+    // are removed on the way out: the signals are blocked in every thread
+    // and taken by one that waits for them.
+    sigset_t stopSignals, previous;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    std::atomic<bool> stopped{false};
+    std::thread watcher([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        stopped = true;
+        server.stop();
+    });
+    const bool served = server.listen_after_bind();
+    if (!stopped) pthread_kill(watcher.native_handle(), SIGTERM);  // wakes the watcher
+    watcher.join();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return served || stopped ? 0 : 1;
 }
 
 }  // namespace marblewick

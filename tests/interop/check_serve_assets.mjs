@@ -8,10 +8,12 @@
 //   file (Chromium checks font files before it takes them);
 // - texts and scripts as their text;
 // - a file that is no movie as a message.
+// When serve is stopped (SIGTERM), the folders of its extractions go too.
 //
 // usage: node check_serve_assets.mjs MARBLEWICK MOVIE_DIR INPUT_TEXT WORK_DIR
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser } from "./browser.mjs";
 import { startServe } from "./serve_process.mjs";
@@ -41,6 +43,8 @@ run(marblewick, "video", join(work, "clip.flv"), "--output", movies.video);
 const notMovie = join(work, "not-a-movie.swf");
 writeFileSync(notMovie, "this is text, not a movie");
 
+const extractionFolders = () => readdirSync(tmpdir()).filter((name) => name.startsWith("marblewick-assets-")).sort();
+const foldersBefore = extractionFolders();
 const browser = await launchBrowser();
 const serve = await startServe(marblewick, [], { cwd: work });
 try {
@@ -158,7 +162,12 @@ try {
   check("and no cards stay", (await page.$$(".asset")).length === 0);
   await page.screenshot({ path: join(work, "assets.png"), fullPage: true });
 } finally {
-  serve.child.kill();
+  const exited = new Promise((resolve) => serve.child.on("exit", (code, signal) => resolve({ code, signal })));
+  serve.child.kill("SIGTERM");
+  const { code, signal } = await exited;
+  check("serve stops cleanly on SIGTERM", code === 0, `exit ${code}, signal ${signal}`);
+  const left = extractionFolders().filter((name) => !foldersBefore.includes(name));
+  check("and removes the folders of its extractions", left.length === 0, left.join(" "));
   await browser.close();
 }
 console.log(`asset view checked, ${failures} failures`);
