@@ -1,4 +1,5 @@
 #include "platform/font_engine.h"
+#include "platform/outline_walk.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -27,27 +28,6 @@ std::string TLogFont::Face() const {
 void TLogFont::SetFace(const std::string& name) {
     FaceName.fill(0);
     std::memcpy(FaceName.data(), name.data(), std::min(name.size(), FaceName.size() - 1));
-}
-
-namespace {
-
-// std::llround (halves away from zero) without its library call for the
-// values outlines have: the fraction left by truncation is exact.
-int64_t RoundHalfAway(double value) {
-    if (!(std::fabs(value) < 4.0e18)) return std::llround(value);
-    auto whole = static_cast<int64_t>(value);
-    const double fraction = value - static_cast<double>(whole);
-    if (fraction >= 0.5) ++whole;
-    if (fraction <= -0.5) --whole;
-    return whole;
-}
-
-}  // namespace
-
-TFixed TFixed::FromDouble(double value) {
-    const auto raw = RoundHalfAway(value * 65536.0);
-    const auto bits = static_cast<uint32_t>(raw);
-    return TFixed{static_cast<uint16_t>(bits & 0xFFFF), static_cast<int16_t>(bits >> 16)};
 }
 
 // --- cubic to quadratic --------------------------------------------------------
@@ -487,39 +467,6 @@ private:
     uint16_t recordType_ = 0;
 };
 
-// Points in 1024 units, y up, through the transform to the sink.
-class TransformedOutline {
-public:
-    TransformedOutline(const TMat2& m, NativeOutlineSink& sink)
-        : m11_(m.eM11.ToDouble()), m12_(m.eM12.ToDouble()), m21_(m.eM21.ToDouble()), m22_(m.eM22.ToDouble()),
-          sink_(sink) {}
-
-    void StartContour(double x, double y) {
-        const auto [fx, fy] = Point(x, y);
-        sink_.StartContour(fx, fy);
-    }
-    void Line(double x, double y) {
-        const auto [fx, fy] = Point(x, y);
-        sink_.Line(fx, fy);
-    }
-    void Spline(const std::vector<std::pair<double, double>>& controls, double x, double y) {
-        points_.clear();
-        for (const auto& [cx, cy] : controls) points_.push_back(Point(cx, cy));
-        points_.push_back(Point(x, y));
-        sink_.Spline(points_);
-    }
-    void EndContour() { sink_.EndContour(); }
-
-private:
-    std::pair<TFixed, TFixed> Point(double x, double y) const {
-        return {TFixed::FromDouble(m11_ * x + m21_ * y), TFixed::FromDouble(m12_ * x + m22_ * y)};
-    }
-
-    double m11_, m12_, m21_, m22_;
-    NativeOutlineSink& sink_;
-    std::vector<std::pair<TFixed, TFixed>> points_;
-};
-
 }  // namespace
 
 std::vector<uint8_t> SelectedFont::NativeOutline(char16_t unit, const TMat2& transform) const {
@@ -530,84 +477,38 @@ std::vector<uint8_t> SelectedFont::NativeOutline(char16_t unit, const TMat2& tra
 }
 
 void SelectedFont::NativeOutline(char16_t unit, const TMat2& transform, NativeOutlineSink& sink) const {
+    FaceOutline outline;
+    if (!LoadOutline(unit, outline)) return;
+    OutlineWalkScratch scratch;
+    WalkOutline(outline, face_->scale, transform, sink, scratch);
+}
+
+double SelectedFont::Scale() const { return face_->scale; }
+
+bool SelectedFont::LoadOutline(char16_t unit, FaceOutline& outline) const {
+    outline.Points.clear();
+    outline.ContourEnds.clear();
     FT_Face face = face_->face;
     const FT_UInt glyph = FT_Get_Char_Index(face, unit);
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
-    const FT_Outline& outline = face->glyph->outline;
-    const double s = face_->scale;
-    TransformedOutline writer(transform, sink);
-    std::vector<std::pair<double, double>> conics, cubics;
-    int first = 0;
-    for (int c = 0; c < outline.n_contours; ++c) {
-        const int last = outline.contours[c];
-        const int n = last - first + 1;
-        if (n < 2) {
-            first = last + 1;
-            continue;
-        }
-        // Indices run up to twice round the contour.
-        auto point = [&](int i) {
-            const FT_Vector& v = outline.points[first + (i >= n ? i - n : i)];
-            return std::pair<double, double>{v.x * s, v.y * s};
-        };
-        auto tag = [&](int i) { return FT_CURVE_TAG(outline.tags[first + (i >= n ? i - n : i)]); };
-        // Start on an on-curve point; a contour of off-curve points only starts
-        // at the implied point between its last and first points.
-        int start = -1;
-        for (int i = 0; i < n; ++i) {
-            if (tag(i) == FT_CURVE_TAG_ON) {
-                start = i;
-                break;
-            }
-        }
-        std::pair<double, double> startPoint;
-        int from, count;
-        if (start >= 0) {
-            startPoint = point(start);
-            from = start + 1;
-            count = n;  // ends with the start point itself
-        } else {
-            const auto a = point(n - 1), b = point(0);
-            startPoint = {(a.first + b.first) / 2, (a.second + b.second) / 2};
-            from = 0;
-            count = n + 1;  // then back to the implied start
-        }
-        writer.StartContour(startPoint.first, startPoint.second);
-        std::pair<double, double> pen = startPoint;
-        conics.clear();
-        cubics.clear();
-        for (int k = 0; k < count; ++k) {
-            const bool closing = start < 0 && k == n;
-            const auto p = closing ? startPoint : point(from + k);
-            const int t = closing ? FT_CURVE_TAG_ON : tag(from + k);
-            if (t == FT_CURVE_TAG_CONIC) {
-                conics.push_back(p);
-                continue;
-            }
-            if (t == FT_CURVE_TAG_CUBIC) {
-                cubics.push_back(p);
-                continue;
-            }
-            if (!conics.empty()) {
-                writer.Spline(conics, p.first, p.second);
-                conics.clear();
-            } else if (cubics.size() == 2) {
-                const double p0[2] = {pen.first, pen.second}, p1[2] = {cubics[0].first, cubics[0].second},
-                             p2[2] = {cubics[1].first, cubics[1].second}, p3[2] = {p.first, p.second};
-                for (const QuadPiece& q : CubicToQuadratics(p0, p1, p2, p3, 0.25)) {
-                    writer.Spline({{q.ControlX, q.ControlY}}, q.EndX, q.EndY);
-                }
-                cubics.clear();
-            } else {
-                cubics.clear();
-                if (p != pen) writer.Line(p.first, p.second);
-            }
-            pen = p;
-        }
-        writer.EndContour();
-        first = last + 1;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    const FT_Outline& loaded = face->glyph->outline;
+    const auto points = static_cast<size_t>(std::max<short>(loaded.n_points, 0));
+    outline.Points.resize(points);
+    for (size_t i = 0; i < points; ++i) {
+        FaceOutline::Point& p = outline.Points[i];
+        p.X = loaded.points[i].x;
+        p.Y = loaded.points[i].y;
+        const int tag = FT_CURVE_TAG(loaded.tags[i]);
+        p.Kind = tag == FT_CURVE_TAG_CONIC   ? FaceOutline::conic
+                 : tag == FT_CURVE_TAG_CUBIC ? FaceOutline::cubic
+                                             : FaceOutline::onCurve;
     }
+    for (short c = 0; c < loaded.n_contours; ++c) {
+        if (loaded.contours[c] < 0) break;
+        outline.ContourEnds.push_back(static_cast<size_t>(loaded.contours[c]));
+    }
+    return true;
 }
 
 }  // namespace marblewick

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,23 @@ struct TFixed {
     double ToDouble() const { return Value + Fract / 65536.0; }
     static TFixed FromDouble(double value);
 };
+
+// std::llround (halves away from zero) without its library call for the
+// values outlines have: the fraction left by truncation is exact.
+inline int64_t RoundHalfAway(double value) {
+    if (!(std::fabs(value) < 4.0e18)) return std::llround(value);
+    auto whole = static_cast<int64_t>(value);
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
+}
+
+inline TFixed TFixed::FromDouble(double value) {
+    const auto raw = RoundHalfAway(value * 65536.0);
+    const auto bits = static_cast<uint32_t>(raw);
+    return TFixed{static_cast<uint16_t>(bits & 0xFFFF), static_cast<int16_t>(bits >> 16)};
+}
 
 // The transform applied to outlines: x' = eM11 x + eM21 y, y' = eM12 x + eM22 y.
 struct TMat2 {
@@ -94,6 +112,18 @@ struct QuadPiece {
 std::vector<QuadPiece> CubicToQuadratics(const double p0[2], const double p1[2], const double p2[2],
                                          const double p3[2], double tolerance);
 
+// A glyph's outline as the face stores it, in font units, y up: its points
+// with their kinds, and the index of each contour's last point.
+struct FaceOutline {
+    enum Kind : uint8_t { onCurve, conic, cubic };
+    struct Point {
+        int64_t X = 0, Y = 0;
+        uint8_t Kind = onCurve;
+    };
+    std::vector<Point> Points;
+    std::vector<size_t> ContourEnds;
+};
+
 // Process-wide font services.
 class FontEngine {
 public:
@@ -128,6 +158,11 @@ public:
     std::vector<uint8_t> NativeOutline(char16_t unit, const TMat2& transform) const;
     // The same as calls on a sink, with the same values the data would carry.
     void NativeOutline(char16_t unit, const TMat2& transform, NativeOutlineSink& sink) const;
+    // The outline of the glyph of a code unit as stored, into outline (its
+    // storage reused); false, with outline empty, when the glyph has none.
+    bool LoadOutline(char16_t unit, FaceOutline& outline) const;
+    // Font units to 1024 units.
+    double Scale() const;
     // The same face opened again with a font library of its own, for
     // queries on another thread while this one is in use.
     std::unique_ptr<SelectedFont> OpenCopy() const;

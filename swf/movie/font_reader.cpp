@@ -9,6 +9,8 @@
 #include "swf/core/rounding.h"
 #include <marblewick/swf/movie/flash_font.h>
 #include "swf/movie/glyph_shape.h"
+#include "swf/movie/outline_drawer.h"
+#include "platform/outline_walk.h"
 #include <marblewick/swf/movie/outline_builder.h>
 
 namespace marblewick {
@@ -39,50 +41,6 @@ public:
 private:
     std::span<const uint8_t> data_;
     size_t position_ = 0;
-};
-
-// A value in units of 1/2^shift to the nearest integer, ties to even: the
-// rounding of its exact real value, done in integers.
-int32_t RoundUnits(int64_t units, int shift) {
-    const int64_t whole = units >> shift;  // floor
-    const int64_t rest = units - (whole << shift);
-    const int64_t half = int64_t{1} << (shift - 1);
-    if (rest < half) return static_cast<int32_t>(whole);
-    if (rest > half) return static_cast<int32_t>(whole + 1);
-    return static_cast<int32_t>(whole % 2 == 0 ? whole : whole + 1);
-}
-
-int64_t Units(TFixed value) { return int64_t{value.Value} * 65536 + value.Fract; }
-
-// The implied on-curve point between two control points, from their exact values.
-int32_t Midpoint(TFixed a, TFixed b) { return RoundUnits(Units(a) + Units(b), 17); }
-
-// Draws what the native outline holds into a builder of either kind; the
-// caller mirrors it once the outline is complete.
-template <typename Builder>
-class OutlineDrawer : public NativeOutlineSink {
-public:
-    explicit OutlineDrawer(Builder& builder) : builder_(builder) {}
-
-    void StartContour(TFixed x, TFixed y) override { builder_.MoveTo(FixedToInt(x), FixedToInt(y)); }
-    void Line(TFixed x, TFixed y) override { builder_.LineTo(FixedToInt(x), FixedToInt(y)); }
-    void Spline(std::span<const std::pair<TFixed, TFixed>> points) override {
-        auto [bx, by] = points[0];
-        for (size_t i = 1; i < points.size(); ++i) {
-            const auto [cx, cy] = points[i];
-            const bool last = i + 1 == points.size();
-            // The end of the last curve is cut to its integer part.
-            const int32_t ex = last ? cx.Value : Midpoint(bx, cx);
-            const int32_t ey = last ? cy.Value : Midpoint(by, cy);
-            builder_.CurveTo(FixedToInt(bx), FixedToInt(by), ex, ey);
-            bx = cx;
-            by = cy;
-        }
-    }
-    void EndContour() override { builder_.ClosePath(); }
-
-private:
-    Builder& builder_;
 };
 
 // Reads native outline data into calls on a sink. The walk stays within the
@@ -122,11 +80,6 @@ void ReadNativeOutline(std::span<const uint8_t> data, NativeOutlineSink& sink) {
 }
 
 }  // namespace
-
-int32_t FixedToInt(TFixed value) {
-    if (value.Fract == 0) return value.Value;
-    return RoundUnits(Units(value), 16);
-}
 
 TMat2 OutlineTransform() {
     const TFixed one{1, 1};
@@ -171,20 +124,19 @@ void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> gl
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&](const SelectedFont& from) {
-        TFlatEdges edges;
-        OutlineDrawer<TFlatEdges> outline(edges);
+        FaceOutline stored;
+        OutlineWalkScratch scratch;
         std::vector<uint8_t> shape;
         const TMat2 transform = OutlineTransform();
+        const double scale = from.Scale();
         while (!failed) {
             const size_t start = next.fetch_add(kChunk);
             if (start >= glyphs.size()) return;
             for (TFlashChar* glyph : glyphs.subspan(start, std::min(kChunk, glyphs.size() - start))) {
                 const auto unit = static_cast<char16_t>(glyph->Unicode);
-                edges.Clear();
-                from.NativeOutline(unit, transform, outline);
-                edges.Mirror(false, true);
                 shape.clear();
-                EncodeFont2Glyph(edges.Records(), shape);
+                from.LoadOutline(unit, stored);  // empty when the glyph has no outline
+                WriteGlyphShape(stored, scale, transform, scratch, shape);
                 glyph->WrittenShape.assign(shape.begin(), shape.end());
                 glyph->Advance = from.AdvanceWidth(unit).value_or(0);
                 glyph->Loaded = true;

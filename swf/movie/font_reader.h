@@ -14,7 +14,6 @@ namespace marblewick {
 class TFlashChar;
 class TFlashEdges;
 class TFlashFont;
-class TFlatEdges;
 
 TLogFont MakeLogFont(const TFlashFont& font);
 // Sets the font's Ascent, Descent and Leading.
@@ -31,6 +30,5 @@ void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder)
 void DrawNativeOutline(std::span<const uint8_t> data, TFlashEdges& builder);
 // The transform outlines are read under: the identity plus 1/65536 in each term.
 TMat2 OutlineTransform();
-int32_t FixedToInt(TFixed value);
 
 }  // namespace marblewick

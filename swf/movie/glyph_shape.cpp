@@ -5,98 +5,165 @@
 #include <marblewick/swf/tags/font_tags.h>
 #include "swf/core/bit_packer.h"
 #include "swf/movie/edge_drawing.h"
+#include "swf/movie/outline_drawer.h"
+#include "platform/outline_walk.h"
 #include "swf/tags/shape_record_bits.h"
 
 namespace marblewick {
 
-// The edge drawer's sink over flat records.
-class TFlatEdges::Sink {
+// The edge drawer's sink over the writer: a record is written when the next
+// one starts, since a style change may still take a move.
+class TGlyphShapeWriter::Sink {
 public:
-    explicit Sink(std::vector<TFlatEdge>& records) : records_(records) {}
-    TFlatEdge& StyleChange() {
-        if (records_.empty() || records_.back().Kind != shapeStyleChange) records_.push_back(TFlatEdge{});
-        return records_.back();
+    explicit Sink(TGlyphShapeWriter& writer) : writer_(writer) {}
+    Change& StyleChange() {
+        if (!writer_.changePending_) {
+            writer_.change_ = Change{};
+            writer_.changePending_ = true;
+            ++writer_.records_;
+        }
+        return writer_.change_;
     }
-    size_t Count() const { return records_.size(); }
-    void SetMove(TFlatEdge& change, int32_t x, int32_t y) {
-        change.A = x;
-        change.B = y;
+    size_t Count() const { return writer_.records_; }
+    void SetMove(Change& change, int32_t x, int32_t y) {
         change.MoveTo = true;
+        change.X = x;
+        change.Y = y;
     }
-    void Straight(int32_t dx, int32_t dy) { records_.push_back(TFlatEdge{shapeStraightEdge, false, dx, dy}); }
-    void Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay) {
-        records_.push_back(TFlatEdge{shapeCurvedEdge, false, cx, cy, ax, ay});
-    }
+    void Straight(int32_t dx, int32_t dy) { writer_.Straight(dx, dy); }
+    void Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay) { writer_.Curved(cx, cy, ax, ay); }
 
 private:
-    std::vector<TFlatEdge>& records_;  // not owned
+    TGlyphShapeWriter& writer_;
 };
 
-void TFlatEdges::Clear() {
-    records_.clear();
-    records_.push_back(TFlatEdge{});
+namespace {
+
+// y mirrored, wrapping as the format's integers do.
+int32_t Flip(int32_t value) { return edge_drawing::Wrap(-int64_t{value}); }
+
+}  // namespace
+
+void TGlyphShapeWriter::Begin(std::vector<uint8_t>& out) {
+    out_ = &out;
+    at_ = out.size();
+    buffer_ = 0x10;  // one fill bit, no line bits
+    used_ = 8;
     pen_ = Pen{};
+    change_ = Change{};
+    changePending_ = true;
+    records_ = 1;
 }
 
-void TFlatEdges::MoveTo(int32_t x, int32_t y) {
-    Sink sink(records_);
+// Room for one record (a glyph's coordinates are 16-bit, so at most 80
+// bits) and the words the packer holds.
+uint8_t* TGlyphShapeWriter::Room() {
+    constexpr size_t kRecord = 24;
+    if (out_->size() < at_ + kRecord) out_->resize(std::max(at_ + kRecord, out_->size() * 2));
+    return out_->data() + at_;
+}
+
+// Writes the low count bits of value, most significant first, as the bit
+// engine does; whole words go out as they fill.
+[[gnu::always_inline]] inline void TGlyphShapeWriter::Put(int32_t value, int count) {
+    const uint64_t bits = static_cast<uint32_t>(value) & ((uint64_t{1} << count) - 1);
+    buffer_ = (buffer_ << count) | bits;
+    used_ += count;
+    if (used_ >= 32) {
+        used_ -= 32;
+        const auto word = static_cast<uint32_t>(buffer_ >> used_);
+        uint8_t* at = out_->data() + at_;
+        at[0] = static_cast<uint8_t>(word >> 24);
+        at[1] = static_cast<uint8_t>(word >> 16);
+        at[2] = static_cast<uint8_t>(word >> 8);
+        at[3] = static_cast<uint8_t>(word);
+        at_ += 4;
+    }
+}
+
+// The writer as a bit sink, for the shared record encoders.
+class TGlyphShapeWriter::Bits {
+public:
+    explicit Bits(TGlyphShapeWriter& writer) : writer_(writer) {}
+    [[gnu::always_inline]] void Put(int32_t value, int count) { writer_.Put(value, std::min(count, 32)); }
+
+private:
+    TGlyphShapeWriter& writer_;
+};
+
+void TGlyphShapeWriter::WriteChange() {
+    changePending_ = false;
+    Room();
+    // No new styles; line style (0 bits), fill style 1 selected.
+    Put(0b00110, 5);
+    Put(change_.MoveTo, 1);
+    if (change_.MoveTo) {
+        Bits bits(*this);
+        const int32_t y = Flip(change_.Y);
+        shape_bits::Move(bits, shape_bits::MoveBits(change_.X, y), change_.X, y);
+    }
+    Put(1, 1);
+}
+
+void TGlyphShapeWriter::Straight(int32_t dx, int32_t dy) {
+    if (changePending_) WriteChange();
+    ++records_;
+    Room();
+    Bits bits(*this);
+    shape_bits::StraightEdge(bits, dx, Flip(dy));
+}
+
+void TGlyphShapeWriter::Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay) {
+    if (changePending_) WriteChange();
+    ++records_;
+    Room();
+    Bits bits(*this);
+    shape_bits::CurvedEdge(bits, cx, Flip(cy), ax, Flip(ay));
+}
+
+void TGlyphShapeWriter::MoveTo(int32_t x, int32_t y) {
+    Sink sink(*this);
     edge_drawing::MoveTo(pen_, sink, x, y, 1);
 }
 
-void TFlatEdges::LineTo(int32_t x, int32_t y) {
-    Sink sink(records_);
+void TGlyphShapeWriter::LineTo(int32_t x, int32_t y) {
+    Sink sink(*this);
     edge_drawing::LineTo(pen_, sink, x, y, 1);
 }
 
-void TFlatEdges::CurveTo(int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY) {
-    Sink sink(records_);
+void TGlyphShapeWriter::CurveTo(int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY) {
+    Sink sink(*this);
     edge_drawing::CurveTo(pen_, sink, controlX, controlY, anchorX, anchorY, 1);
 }
 
-void TFlatEdges::ClosePath() {
-    Sink sink(records_);
+void TGlyphShapeWriter::ClosePath() {
+    Sink sink(*this);
     edge_drawing::ClosePath(pen_, sink);
 }
 
-void TFlatEdges::Mirror(bool flipX, bool flipY) {
-    for (TFlatEdge& record : records_) {
-        if (flipX) record.A = edge_drawing::Wrap(-int64_t{record.A});
-        if (flipY) record.B = edge_drawing::Wrap(-int64_t{record.B});
-        if (record.Kind == shapeCurvedEdge) {
-            if (flipX) record.C = edge_drawing::Wrap(-int64_t{record.C});
-            if (flipY) record.D = edge_drawing::Wrap(-int64_t{record.D});
-        }
+void TGlyphShapeWriter::End() {
+    if (changePending_) WriteChange();
+    Room();
+    Put(0, 6);  // end record
+    uint8_t* at = out_->data() + at_;
+    while (used_ >= 8) {
+        used_ -= 8;
+        *at++ = static_cast<uint8_t>(buffer_ >> used_);
     }
+    if (used_ > 0) *at++ = static_cast<uint8_t>(buffer_ << (8 - used_));
+    out_->resize(static_cast<size_t>(at - out_->data()));
+    used_ = 0;
+    buffer_ = 0;
+    out_ = nullptr;
 }
 
-void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& out) {
-    // Room for the most the records can take: 74 bits a record, the widths
-    // byte, the end record and a word the packer may write ahead.
-    const size_t start = out.size();
-    out.resize(start + 1 + 10 * records.size() + 8);
-    out[start] = 0x10;  // one fill bit, no line bits
-    TBitPacker bits(out.data() + start + 1);
-    for (const TFlatEdge& record : records) {
-        switch (record.Kind) {
-            case shapeStyleChange:
-                // No new styles; line style (0 bits), fill style 1 selected.
-                bits.Put(0b00110, 5);
-                bits.Put(record.MoveTo, 1);
-                if (record.MoveTo) shape_bits::Move(bits, shape_bits::MoveBits(record.A, record.B), record.A, record.B);
-                bits.Put(1, 1);
-                break;
-            case shapeStraightEdge:
-                shape_bits::StraightEdge(bits, record.A, record.B);
-                break;
-            case shapeCurvedEdge:
-                shape_bits::CurvedEdge(bits, record.A, record.B, record.C, record.D);
-                break;
-            default:
-                break;
-        }
-    }
-    bits.Put(0, 6);  // end record
-    out.resize(static_cast<size_t>(bits.Flush() - out.data()));
+void WriteGlyphShape(const FaceOutline& outline, double scale, const TMat2& transform, OutlineWalkScratch& scratch,
+                     std::vector<uint8_t>& out) {
+    TGlyphShapeWriter writer;
+    OutlineDrawer<TGlyphShapeWriter> drawer(writer);
+    writer.Begin(out);
+    WalkOutline(outline, scale, transform, drawer, scratch);
+    writer.End();
 }
 
 std::vector<uint8_t> EncodeFont2Glyph(TSWFShapeRecords& records) {

@@ -1,58 +1,72 @@
 // Glyph outlines drawn straight into the form a DefineFont2 writes them in.
-// TFlatEdges draws through the same edge drawer as TFlashEdges (the same
-// records, the same rounding) but keeps the records flat in one reusable
-// array instead of one heap object each; EncodeFont2Glyph then writes them
-// as the glyph's SHAPE through the records' own encoder.
+// TGlyphShapeWriter draws through the same edge drawer as TFlashEdges (the
+// same records, the same rounding) and writes each record's bits as it is
+// made, with the records' own encoder, instead of keeping heap objects.
 // A font being written loads its glyphs this way: each glyph then costs the
 // bytes it is written as, and no more.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include <marblewick/swf/tags/shape_records.h>
+#include "platform/font_engine.h"
 
 namespace marblewick {
 
-// One shape record, flat: a style change (its move, when MoveTo), a straight
-// edge (A, B) or a curved edge (control A, B; anchor C, D).
-struct TFlatEdge {
-    ShapeRecordKinds Kind = shapeStyleChange;
-    bool MoveTo = false;
-    int32_t A = 0, B = 0, C = 0, D = 0;
-};
+// Draws a glyph straight into the SHAPE a DefineFont2 writes for it: the
+// drawing calls of TFlashEdges (no owner, so no unit factor) make the same
+// records through the same edge drawer, mirrored to y down, and each record
+// is written as soon as it is known, with one fill bit and no line bits,
+// every style change selecting fill style 1. Nothing is kept per record.
+struct OutlineWalkScratch;
 
-// The drawing calls of TFlashEdges for a glyph (no owner, so no unit factor),
-// appending flat records.
-class TFlatEdges {
+class TGlyphShapeWriter {
 public:
-    TFlatEdges() { Clear(); }
-
-    // Back to a fresh glyph: one style change, the pen at the origin.
-    void Clear();
+    // Starts a glyph at the end of out: one style change, the pen at the
+    // origin. out must stay alive and untouched until End.
+    void Begin(std::vector<uint8_t>& out);
     void MoveTo(int32_t x, int32_t y);
     void LineTo(int32_t x, int32_t y);
     void CurveTo(int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY);
     void ClosePath();
-    void Mirror(bool flipX, bool flipY);
-
-    const std::vector<TFlatEdge>& Records() const { return records_; }
+    // Writes what is pending and the end record, in whole bytes.
+    void End();
 
 private:
     class Sink;
+    class Bits;
     struct Pen {
         int32_t PenX = 0, PenY = 0, StartX = 0, StartY = 0;
     };
+    // The last record while it is a style change: the next edge writes it.
+    struct Change {
+        bool MoveTo = false;
+        int32_t X = 0, Y = 0;
+    };
 
-    std::vector<TFlatEdge> records_;
+    uint8_t* Room();
+    void Put(int32_t value, int count);
+    void WriteChange();
+    void Straight(int32_t dx, int32_t dy);
+    void Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay);
+
+    std::vector<uint8_t>* out_ = nullptr;  // not owned
+    size_t at_ = 0;                         // where the next whole word goes
+    uint64_t buffer_ = 0;                   // the last used_ bits are pending
+    int used_ = 0;
     Pen pen_;
+    Change change_;
+    bool changePending_ = false;
+    size_t records_ = 0;
 };
 
-// Appends the SHAPE that TSWFDefineFont2 writes for these records: one fill
-// bit and no line bits, every style change selecting fill style 1, an end
-// record, whole bytes.
-void EncodeFont2Glyph(std::span<const TFlatEdge> records, std::vector<uint8_t>& out);
+// Appends the SHAPE of a glyph's stored outline (font units times scale,
+// under the outline transform): what TGlyphShapeWriter makes of it through
+// the outline drawer, all in one place so that the compiler sees the whole
+// path. scratch is reused from glyph to glyph.
+void WriteGlyphShape(const FaceOutline& outline, double scale, const TMat2& transform, OutlineWalkScratch& scratch,
+                     std::vector<uint8_t>& out);
 
 // The same for a record list, through the tag's own glyph writer (which sets
 // the style flags of its style changes as it writes them).

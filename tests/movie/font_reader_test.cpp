@@ -1,4 +1,5 @@
 #include "swf/movie/font_reader.h"
+#include "swf/movie/outline_drawer.h"
 
 #include <gtest/gtest.h>
 #include <ft2build.h>
