@@ -4,10 +4,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <thread>
 
 #include <marblewick/platform/errors.h>
+#include "platform/usable_cores.h"
 
 namespace marblewick {
 namespace {
@@ -85,6 +89,130 @@ void MixedDeflate(std::span<const uint8_t> data, const std::vector<bool>& stored
         drain();
     }
     drain();
+}
+
+// Large bodies are deflated in pieces, each a raw deflate stream of its own
+// made by libdeflate, on as many threads as there are processors to run
+// them, and joined into one zlib stream. How a body is cut depends on its
+// size alone, so the bytes are the same on every machine. A piece's matches
+// cannot reach into the piece before it, which costs a few hundred bytes a
+// piece.
+constexpr size_t kPiecesFrom = 512 * 1024;
+constexpr size_t kPieceSize = 2 * 1024 * 1024;
+
+size_t PieceCount(size_t size) { return size < kPiecesFrom ? 1 : std::max<size_t>(2, size / kPieceSize); }
+
+using Compressor = std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>;
+
+Compressor NewCompressor(int level) {
+    Compressor compressor(libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+    if (!compressor) throw std::bad_alloc();
+    return compressor;
+}
+
+// A piece's raw deflate stream made ready to be followed by another: the
+// final-block bit of its last block cleared, and an empty stored block
+// after its end to bring the next piece to a whole byte. zlib's inflate,
+// stopping at each block boundary, finds where the last block starts and
+// how many bits of the last byte the stream leaves unused.
+struct Piece {
+    std::unique_ptr<uint8_t[]> Bytes;  // room for the stream and 5 bytes more
+    size_t Size = 0;
+};
+
+void ChainPiece(Piece& piece) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) throw StreamError("cannot start zlib decompression");
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&zs, inflateEnd);
+    zs.next_in = piece.Bytes.get();
+    zs.avail_in = static_cast<uInt>(piece.Size);
+    uint8_t window[64 * 1024];
+    uint64_t lastHeader = 0;  // in bits from the start
+    uint64_t end = 0;
+    for (;;) {
+        zs.next_out = window;
+        zs.avail_out = sizeof window;
+        const int result = inflate(&zs, Z_BLOCK);
+        if (result != Z_OK && result != Z_BUF_ERROR) throw StreamError("a deflated piece does not read back");
+        if (result == Z_BUF_ERROR && zs.avail_in == 0) throw StreamError("a deflated piece ends early");
+        // At a block boundary reading stopped where the next block's header
+        // starts, or, after the last block, where the stream ends.
+        if ((zs.data_type & 128) != 0) {
+            const uint64_t at = uint64_t{zs.total_in} * 8 - static_cast<uint64_t>(zs.data_type & 7);
+            if ((zs.data_type & 64) != 0) {
+                end = at;
+                break;
+            }
+            lastHeader = at;
+        }
+    }
+    if ((end + 7) / 8 != piece.Size || lastHeader >= end) throw StreamError("a deflated piece does not read back");
+    uint8_t* bytes = piece.Bytes.get();
+    const auto unused = static_cast<int>(piece.Size * 8 - end);
+    bytes[lastHeader / 8] &= static_cast<uint8_t>(~(1u << (lastHeader % 8)));
+    if (unused > 0) bytes[piece.Size - 1] &= static_cast<uint8_t>((1u << (8 - unused)) - 1);
+    // The stored block's three header bits are zero: they fit in the unused
+    // bits, or start a byte of their own; then its lengths, 0 and ~0.
+    if (unused < 3) bytes[piece.Size++] = 0;
+    for (const uint8_t byte : {0x00, 0x00, 0xFF, 0xFF}) bytes[piece.Size++] = byte;
+}
+
+void DeflatePieces(std::span<const uint8_t> data, size_t count, ByteStream& out) {
+    std::vector<Piece> pieces(count);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        const Compressor compressor = NewCompressor(6);
+        while (!failed) {
+            const size_t index = next.fetch_add(1);
+            if (index >= count) return;
+            const size_t begin = data.size() * index / count, end = data.size() * (index + 1) / count;
+            Piece& piece = pieces[index];
+            // Room for the worst case, not filled in advance: only what is
+            // written takes memory.
+            const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), end - begin);
+            piece.Bytes = std::make_unique_for_overwrite<uint8_t[]>(bound + 5);
+            piece.Size =
+                libdeflate_deflate_compress(compressor.get(), data.data() + begin, end - begin, piece.Bytes.get(), bound);
+            if (piece.Size == 0) throw StreamError("cannot compress " + std::to_string(end - begin) + " bytes");
+            if (index + 1 < count) ChainPiece(piece);
+        }
+    };
+    const size_t helpers = std::min(count, UsableCores()) - 1;
+    std::vector<std::exception_ptr> failures(helpers);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                work();
+            } catch (...) {
+                failures[i] = std::current_exception();
+                failed = true;
+            }
+        });
+    }
+    std::exception_ptr mine;
+    try {
+        work();
+    } catch (...) {
+        mine = std::current_exception();
+        failed = true;
+    }
+    for (std::thread& thread : threads) thread.join();
+    if (mine) std::rethrow_exception(mine);
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    // zlib's header for its default level, the pieces, and the Adler-32 of
+    // the whole data, most significant byte first.
+    const uint8_t header[2] = {0x78, 0x9C};
+    out.Write(header, 2);
+    for (const Piece& piece : pieces) out.Write(piece.Bytes.get(), piece.Size);
+    const uint32_t adler = libdeflate_adler32(1, data.data(), data.size());
+    const uint8_t check[4] = {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+                              static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
+    out.Write(check, 4);
 }
 
 }  // namespace
@@ -270,9 +398,11 @@ void DeflateWhole(std::span<const uint8_t> data, ByteStream& out) {
             return;
         }
     }
-    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
-        libdeflate_alloc_compressor(6), libdeflate_free_compressor);
-    if (!compressor) throw std::bad_alloc();
+    if (const size_t count = PieceCount(data.size()); count > 1 && data.size() <= UINT32_MAX) {
+        DeflatePieces(data, count, out);
+        return;
+    }
+    const Compressor compressor = NewCompressor(6);
     // Room for the worst case, not filled in advance: only what is written
     // takes memory.
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());

@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "platform/usable_cores.h"
 #include "swf/core/rounding.h"
 #include <marblewick/swf/movie/flash_font.h>
 #include "swf/movie/glyph_shape.h"
@@ -143,7 +144,7 @@ void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> gl
             }
         }
     };
-    if (glyphs.size() < kGlyphsWorthAThread || std::thread::hardware_concurrency() < 2) {
+    if (glyphs.size() < kGlyphsWorthAThread || UsableCores() < 2) {
         work(face);
         return;
     }
