@@ -19,9 +19,11 @@ namespace {
 constexpr size_t kPiece = 64 * 1024;
 
 // Data already compressed (MP3 frames, JPEG data, zlib bitmaps) gains
-// nothing from deflate at full effort: such blocks are stored. A block of
+// little from deflate at full effort: such blocks are stored. A block of
 // kProbeBlock bytes counts as already compressed when libdeflate's fastest
-// level cannot take 2% off a sample of kProbeSample bytes from its middle.
+// level cannot take 5% off a sample of kProbeSample bytes from its middle.
+// (The MP3 frames of a sound movie lose 4.6% at full effort, 4.2% at the
+// fastest level: stored, they cost that much in size and no time at all.)
 // Bodies smaller than kMixedFrom, or mostly compressible, are deflated whole.
 constexpr size_t kProbeBlock = 64 * 1024;
 constexpr size_t kProbeSample = 8 * 1024;
@@ -38,7 +40,7 @@ std::vector<bool> AlreadyCompressedBlocks(std::span<const uint8_t> data) {
         if (size < kProbeSample) continue;
         const uint8_t* sample = data.data() + begin + (size - kProbeSample) / 2;
         const size_t got = libdeflate_deflate_compress(fast.get(), sample, kProbeSample, packed, sizeof packed);
-        stored[block] = got == 0 || got * 50 >= kProbeSample * 49;
+        stored[block] = got == 0 || got * 20 >= kProbeSample * 19;
     }
     return stored;
 }

@@ -1,6 +1,7 @@
 #include <marblewick/swf/core/swf_stream.h>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -161,6 +162,57 @@ TEST(DeflateWhole, StoresWhatIsCompressedAlready) {
         // with it: no more than the input and 5 bytes a stored block; noise
         // deflated whole costs little more than itself.
         EXPECT_LE(packed.size(), input == &mostlyNoise ? input->size() + input->size() / 8000 + 64 : noise * 103 / 100);
+    }
+}
+
+// Large inputs go in pieces, each deflated on its own and joined: every
+// join must inflate, whatever bit a piece ends on and whether its last block
+// is stored or coded, and the bytes must not depend on how many processors
+// there were to deflate them.
+TEST(DeflateWhole, PiecesJoinIntoOneStreamTheSameOnOneProcessor) {
+    std::mt19937 random(13);
+    std::vector<uint8_t> mixed;
+    while (mixed.size() < 9'000'000) {
+        const size_t run = 1000 + random() % 300'000;
+        const bool noise = random() % 3 == 0;
+        for (size_t i = 0; i < run; ++i) {
+            mixed.push_back(noise ? static_cast<uint8_t>(random()) : static_cast<uint8_t>("glyph records "[random() % 14]));
+        }
+    }
+    const auto deflate = [](std::span<const uint8_t> input) {
+        MemoryStream out;
+        DeflateWhole(input, out);
+        return out.Bytes();
+    };
+    for (const size_t size : {size_t{512 * 1024}, size_t{512 * 1024 + 7}, size_t{1'300'001}, size_t{4'194'304},
+                              size_t{8'999'999}}) {
+        SCOPED_TRACE(size);
+        const std::span<const uint8_t> input(mixed.data(), size);
+        const std::vector<uint8_t> packed = deflate(input);
+        std::vector<uint8_t> inflated(size + 1);
+        uLongf inflatedSize = inflated.size();
+        ASSERT_EQ(uncompress(inflated.data(), &inflatedSize, packed.data(), packed.size()), Z_OK);
+        ASSERT_EQ(inflatedSize, size);
+        EXPECT_TRUE(std::equal(input.begin(), input.end(), inflated.begin()));
+        // Within a few bytes a piece of what one piece would take.
+        std::vector<uint8_t> whole(compressBound(size));
+        uLongf wholeSize = whole.size();
+        ASSERT_EQ(compress2(whole.data(), &wholeSize, input.data(), size, Z_DEFAULT_COMPRESSION), Z_OK);
+        EXPECT_LE(packed.size(), wholeSize + wholeSize / 100);
+
+        cpu_set_t all, one;
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        const std::vector<uint8_t> alone = deflate(input);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_TRUE(alone == packed);
     }
 }
 

@@ -13,14 +13,16 @@ struct z_stream_s;
 
 namespace marblewick {
 
-// The zlib stream of data, compressed in one piece at zlib's default level
-// (6) by libdeflate, which is faster and smaller. Data of up to 64 KiB is
-// also deflated by zlib, and the smaller stream is kept, so that no result is
-// larger than zlib's own. Data of 1 MiB or more that is mostly compressed
-// already (MP3 frames, JPEG data, zlib bitmaps: 64 KiB blocks whose sample
-// libdeflate's fastest level cannot take 2% off) is stored where it is
-// compressed and deflated by zlib elsewhere, in one stream. The stream goes
-// to out.
+// The zlib stream of data at zlib's default level (6), by libdeflate, which
+// is faster and smaller. Data of up to 64 KiB is also deflated by zlib, and
+// the smaller stream is kept. Data of 512 KiB or more is deflated in pieces
+// of about 2 MiB, on as many threads as there are processors to run them,
+// joined into the one stream; the cut depends on the size alone, so the
+// bytes are the same on every machine. Data of 1 MiB or more that is mostly
+// compressed already (MP3 frames, JPEG data, zlib bitmaps: 64 KiB blocks
+// whose sample libdeflate's fastest level cannot take 5% off) is stored
+// where it is compressed and deflated by zlib elsewhere, in one stream. The
+// stream goes to out.
 void DeflateWhole(std::span<const uint8_t> data, ByteStream& out);
 
 // A write-only stream that deflates what it is given, at zlib's default
