@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/unicode_demo.h"
@@ -70,6 +71,13 @@ std::string CheckMovieOptions(const MovieCommandOptions& options) {
 
 SwfCompression ChosenCompression(const MovieCommandOptions& options) {
     return options.Plain ? SwfCompression::None : options.Lzma ? SwfCompression::Lzma : SwfCompression::Zlib;
+}
+
+void ReserveBodyFor(TBasedSWFStream& movie, const std::string& input) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(input, error);
+    if (error || size > (uintmax_t{1} << 32)) return;
+    movie.Body.Reserve(size + size / 16 + 64 * 1024);
 }
 
 const char* const kLzmaHelp =

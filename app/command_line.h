@@ -57,6 +57,9 @@ bool TakeMovieOption(const std::vector<std::string>& args, size_t& i, MovieComma
 std::string CheckMovieOptions(const MovieCommandOptions& options);
 // The compression the options ask for: zlib unless --plain or --lzma.
 SwfCompression ChosenCompression(const MovieCommandOptions& options);
+// Reserves room in the movie's body for a movie made from the file at
+// input: its size, and a sixteenth more for the tags around its data.
+void ReserveBodyFor(TBasedSWFStream& movie, const std::string& input);
 // The help line of --lzma.
 extern const char* const kLzmaHelp;
 

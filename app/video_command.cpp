@@ -103,6 +103,9 @@ int RunVideo(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return 1;
         }
         movie.ShowFrame(static_cast<uint16_t>(frames));
+        // The body is about the size of the input: room for it at once, so
+        // that it is not moved as it grows.
+        ReserveBodyFor(movie, options.Input);
         movie.BuildBody();
         movie.SaveToFile(options.Output);
         out << "wrote " << options.Output << ": version " << int(movie.Version) << ", " << movie.FrameCount

@@ -116,7 +116,22 @@ size_t FileStream::ReadSome(void* buffer, size_t count) {
 
 void FileStream::Write(const void* data, size_t count) {
     if (count == 0) return;
-    if (std::fwrite(data, 1, count, file_.get()) != count) ThrowErrno("cannot write", path_, errno);
+    // A large write goes out in slices, and the system is asked to start
+    // putting each on the disk at once (without waiting for it): the sync at
+    // Close then finds most of the file written, where it would otherwise
+    // start on all of it there.
+    constexpr size_t kSlice = 4 * 1024 * 1024;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (count > 0) {
+        const size_t slice = std::min(count, kSlice);
+        if (std::fwrite(bytes, 1, slice, file_.get()) != slice) ThrowErrno("cannot write", path_, errno);
+        bytes += slice;
+        count -= slice;
+        if (slice == kSlice) {
+            if (std::fflush(file_.get()) != 0) ThrowErrno("cannot write", path_, errno);
+            ::sync_file_range(::fileno(file_.get()), 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: failure is harmless
+        }
+    }
 }
 
 uint64_t FileStream::Position() const {
