@@ -78,7 +78,10 @@ UnicodeDemoResult BuildUnicodeDemo(const UnicodeDemoOptions& options) {
 
     result.Glyphs = font->CharCount();
     result.Version = movie.Version;
-    result.FaceUsed = SelectedFont(MakeLogFont(*font), font->CharUnits()).FamilyName();
+    // The face the glyphs came from; an empty text loads none, and then the
+    // face is the one the font would use.
+    result.FaceUsed =
+        font->LoadedFace.empty() ? SelectedFont(MakeLogFont(*font), font->CharUnits()).FamilyName() : font->LoadedFace;
     return result;
 }
 

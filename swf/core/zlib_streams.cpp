@@ -104,6 +104,15 @@ constexpr size_t kPieceSize = 2 * 1024 * 1024;
 
 size_t PieceCount(size_t size) { return size < kPiecesFrom ? 1 : std::max<size_t>(2, size / kPieceSize); }
 
+// Where a piece starts. Every piece but the last is read back once it is
+// deflated (see ChainPiece), which costs about a third of deflating it: the
+// last piece is half as large again as the others, so that on two threads
+// both finish together.
+size_t PieceStart(size_t size, size_t count, size_t index) {
+    if (index >= count) return size;
+    return static_cast<size_t>(uint64_t{size} * 2 * index / (2 * count + 1));
+}
+
 using Compressor = std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>;
 
 Compressor NewCompressor(int level) {
@@ -168,7 +177,7 @@ void DeflatePieces(std::span<const uint8_t> data, size_t count, ByteStream& out)
         while (!failed) {
             const size_t index = next.fetch_add(1);
             if (index >= count) return;
-            const size_t begin = data.size() * index / count, end = data.size() * (index + 1) / count;
+            const size_t begin = PieceStart(data.size(), count, index), end = PieceStart(data.size(), count, index + 1);
             Piece& piece = pieces[index];
             // Room for the worst case, not filled in advance: only what is
             // written takes memory.

@@ -119,6 +119,7 @@ void TFlashFont::LoadGlyphs() {
     if (chars_.empty()) return;
     ReadMetrics(*this);
     const SelectedFont face(MakeLogFont(*this), CharUnits());
+    LoadedFace = face.FamilyName();
     for (TFlashChar* glyph : Chars()) {
         if (!glyph->Loaded) LoadGlyph(face, *glyph);
     }
@@ -131,6 +132,7 @@ void TFlashFont::LoadForWriting() {
     }
     if (flat.empty() && drawn.empty()) return;
     const SelectedFont face(MakeLogFont(*this), CharUnits());
+    LoadedFace = face.FamilyName();
     for (TFlashChar* glyph : drawn) LoadGlyph(face, *glyph);
     LoadWrittenShapes(face, flat);
 }
@@ -194,6 +196,7 @@ void TFlashFont::Assign(const TBasedSWFObject& source) {
     Italic = other.Italic;
     LanguageCode = other.LanguageCode;
     Name = other.Name;
+    LoadedFace = other.LoadedFace;
     Size = other.Size;
     SmallText = other.SmallText;
     Usage = other.Usage;

@@ -99,6 +99,9 @@ public:
     uint8_t LanguageCode = 0;
     int16_t Leading = 0;
     std::string Name;
+    // The family of the installed face the glyphs were last loaded from
+    // (Name's own, or the substitute chosen); empty until glyphs are loaded.
+    std::string LoadedFace;
     uint16_t Size = 0;  // twips
     bool SmallText = false;
     uint8_t Usage = 0;  // FontUsage flags
