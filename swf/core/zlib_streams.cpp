@@ -99,7 +99,7 @@ void MixedDeflate(std::span<const uint8_t> data, const std::vector<bool>& stored
 // size alone, so the bytes are the same on every machine. A piece's matches
 // cannot reach into the piece before it, which costs a few hundred bytes a
 // piece.
-constexpr size_t kPiecesFrom = 512 * 1024;
+constexpr size_t kPiecesFrom = 256 * 1024;
 constexpr size_t kPieceSize = 2 * 1024 * 1024;
 
 size_t PieceCount(size_t size) { return size < kPiecesFrom ? 1 : std::max<size_t>(2, size / kPieceSize); }
