@@ -352,7 +352,18 @@ std::unique_ptr<SelectedFont> SelectedFont::OpenCopy() const {
         copy->face_->ownLibrary = nullptr;
         throw StreamError("cannot start FreeType");
     }
-    if (FT_New_Face(copy->face_->ownLibrary, path_.c_str(), index_, &copy->face_->face) != 0) {
+    // The file as this face holds it in memory (FreeType maps the file when
+    // it can): read from there, the copy costs no second mapping, and the
+    // pages both read are in memory once.
+    const FT_Stream stream = face_->face->stream;
+    FT_Error error = 0;
+    if (stream && stream->base && stream->size > 0) {
+        error = FT_New_Memory_Face(copy->face_->ownLibrary, stream->base, static_cast<FT_Long>(stream->size), index_,
+                                   &copy->face_->face);
+    } else {
+        error = FT_New_Face(copy->face_->ownLibrary, path_.c_str(), index_, &copy->face_->face);
+    }
+    if (error != 0) {
         copy->face_->face = nullptr;
         throw StreamError("cannot open the font file \"" + path_ + "\"");
     }

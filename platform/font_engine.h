@@ -164,7 +164,8 @@ public:
     // Font units to 1024 units.
     double Scale() const;
     // The same face opened again with a font library of its own, for
-    // queries on another thread while this one is in use.
+    // queries on another thread while this one is in use. It may read the
+    // file from this face's memory: it must not outlive this face.
     std::unique_ptr<SelectedFont> OpenCopy() const;
     // A + B + C: the advance of the glyph of a code unit.
     std::optional<int32_t> AdvanceWidth(char16_t unit) const;
