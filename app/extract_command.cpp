@@ -146,6 +146,10 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
     extractor.Kinds = kinds;
     extractor.Version = reader.Header.Version;
     extractor.FrameRate = reader.Header.FrameRate / 256.0;
+    // A stream's data is part of the movie: no more than its stated length,
+    // nor (the length being the file's word) more than the file could
+    // inflate to at the most deflate packs.
+    extractor.StreamRoom = std::min<uint64_t>(reader.Header.FileLength, uint64_t{1032} * std::max<uint64_t>(file.Size(), 1));
     int streamCompression = -1;  // of the last stream head: how its blocks are laid out
     std::map<std::string, int> used;  // file names taken, for characters defined twice
     const auto fail = [&report](uint64_t offset, const std::string& tag, const std::string& error) {

@@ -1,6 +1,7 @@
 #include <marblewick/swf/extract/asset_extractor.h>
 
 #include <algorithm>
+#include <new>
 
 #include "platform/code_page.h"
 #include <marblewick/swf/extract/video_file.h>
@@ -225,6 +226,14 @@ void AssetExtractor::Follow(Stream& stream, const TSWFObject& tag) const {
         stream.Rate = SoundRateHz(head->StreamSoundRate);
         stream.Channels = head->StreamSoundType ? 2 : 1;
         stream.Sixteen = head->StreamSoundSize;
+        if (&stream == &main_ && StreamRoom > 0) {
+            // A hint: the data grows as it comes when room cannot be had.
+            constexpr uint64_t kMostRoom = uint64_t{256} << 20;
+            try {
+                stream.Data.reserve(static_cast<size_t>(std::min(StreamRoom, kMostRoom)));
+            } catch (const std::bad_alloc&) {
+            }
+        }
     } else if (const auto* block = dynamic_cast<const TSWFSoundStreamBlock*>(&tag); block && stream.Started) {
         auto data = block->DataBytes();
         // A block read without knowing its stream is MP3 keeps the sample
@@ -235,7 +244,7 @@ void AssetExtractor::Follow(Stream& stream, const TSWFObject& tag) const {
     }
 }
 
-std::optional<ExtractedAsset> AssetExtractor::StreamAsset(const Stream& stream, std::optional<uint16_t> sprite) const {
+std::optional<ExtractedAsset> AssetExtractor::StreamAsset(Stream&& stream, std::optional<uint16_t> sprite) const {
     if (!stream.Started || stream.Data.empty()) return std::nullopt;
     ExtractedAsset asset;
     asset.Kind = "stream";
@@ -245,7 +254,7 @@ std::optional<ExtractedAsset> AssetExtractor::StreamAsset(const Stream& stream, 
     asset.Channels = stream.Channels;
     if (stream.Compression == soundMP3) {
         asset.Extension = "mp3", asset.Format = "MP3";
-        asset.Bytes = stream.Data;
+        asset.Bytes = std::move(stream.Data);
         asset.SampleCount = stream.Samples;
     } else if (stream.Compression == soundUncompressedNative || stream.Compression == soundUncompressedLE) {
         asset.Extension = "wav", asset.Format = "PCM";
@@ -255,7 +264,7 @@ std::optional<ExtractedAsset> AssetExtractor::StreamAsset(const Stream& stream, 
     } else {
         asset.Extension = "bin";
         asset.Format = stream.Compression == soundADPCM ? "ADPCM" : "format " + std::to_string(stream.Compression);
-        asset.Bytes = stream.Data;
+        asset.Bytes = std::move(stream.Data);
     }
     return asset;
 }
@@ -483,7 +492,7 @@ std::vector<ExtractedAsset> AssetExtractor::Finish(std::vector<ExtractFailure>* 
     }
     fonts_.clear();
     if (Wanted("stream")) {
-        if (auto asset = StreamAsset(main_, std::nullopt)) assets.push_back(std::move(*asset));
+        if (auto asset = StreamAsset(std::move(main_), std::nullopt)) assets.push_back(std::move(*asset));
     }
     main_ = Stream{};
     mainFrame_ = 0;
@@ -533,7 +542,7 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
                 if (object->TagID == tagShowFrame) ++frame;
             }
         }
-        if (auto asset = StreamAsset(stream, sprite->SpriteID); asset && Wanted("stream")) {
+        if (auto asset = StreamAsset(std::move(stream), sprite->SpriteID); asset && Wanted("stream")) {
             asset->Tag = "DefineSprite";
             assets.push_back(std::move(*asset));
         }

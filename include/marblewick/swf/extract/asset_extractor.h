@@ -75,6 +75,10 @@ public:
     uint8_t Version = kFirstUtf8Version;
     // Frames a second: when each video frame is shown.
     double FrameRate = 12;
+    // The most the main timeline's stream sound can hold, when known (the
+    // movie's size): room for it is taken when the stream starts, so that
+    // its data is not moved as it grows. Only reserved, never filled.
+    uint64_t StreamRoom = 0;
 
 private:
     // A timeline's stream sound as its blocks come.
@@ -89,7 +93,8 @@ private:
     };
     bool Wanted(const char* kind) const { return Kinds.empty() || Kinds.count(kind) > 0; }
     void Follow(Stream& stream, const TSWFObject& tag) const;
-    std::optional<ExtractedAsset> StreamAsset(const Stream& stream, std::optional<uint16_t> sprite) const;
+    // The stream's asset, its data moved into it.
+    std::optional<ExtractedAsset> StreamAsset(Stream&& stream, std::optional<uint16_t> sprite) const;
     std::string GlyphText(const class TSWFDefineText& text) const;
 
     std::vector<uint8_t> jpegTables_;
