@@ -63,52 +63,62 @@ uint8_t* TGlyphShapeWriter::Room() {
     return out_->data() + at_;
 }
 
-// Writes the low count bits of value, most significant first, as the bit
+// The writer as a bit sink for one record, its state held in locals: a
+// store through the output bytes could, for all the compiler knows, change
+// the writer's own fields, which it would then read again after every byte.
+// Writes the low count bits of a value, most significant first, as the bit
 // engine does; whole words go out as they fill.
-[[gnu::always_inline]] inline void TGlyphShapeWriter::Put(int32_t value, int count) {
-    const uint64_t bits = static_cast<uint32_t>(value) & ((uint64_t{1} << count) - 1);
-    buffer_ = (buffer_ << count) | bits;
-    used_ += count;
-    if (used_ >= 32) {
-        used_ -= 32;
-        const auto word = static_cast<uint32_t>(buffer_ >> used_);
-        uint8_t* at = out_->data() + at_;
-        at[0] = static_cast<uint8_t>(word >> 24);
-        at[1] = static_cast<uint8_t>(word >> 16);
-        at[2] = static_cast<uint8_t>(word >> 8);
-        at[3] = static_cast<uint8_t>(word);
-        at_ += 4;
-    }
-}
-
-// The writer as a bit sink, for the shared record encoders.
 class TGlyphShapeWriter::Bits {
 public:
-    explicit Bits(TGlyphShapeWriter& writer) : writer_(writer) {}
-    [[gnu::always_inline]] void Put(int32_t value, int count) { writer_.Put(value, std::min(count, 32)); }
+    explicit Bits(TGlyphShapeWriter& writer)
+        : writer_(writer), at_(writer.Room()), buffer_(writer.buffer_), used_(writer.used_) {}
+    ~Bits() {
+        writer_.at_ = static_cast<size_t>(at_ - writer_.out_->data());
+        writer_.buffer_ = buffer_;
+        writer_.used_ = used_;
+    }
+    Bits(const Bits&) = delete;
+    Bits& operator=(const Bits&) = delete;
+
+    [[gnu::always_inline]] void Put(int32_t value, int count) {
+        count = std::min(count, 32);
+        const uint64_t bits = static_cast<uint32_t>(value) & ((uint64_t{1} << count) - 1);
+        buffer_ = (buffer_ << count) | bits;
+        used_ += count;
+        if (used_ >= 32) {
+            used_ -= 32;
+            const auto word = static_cast<uint32_t>(buffer_ >> used_);
+            at_[0] = static_cast<uint8_t>(word >> 24);
+            at_[1] = static_cast<uint8_t>(word >> 16);
+            at_[2] = static_cast<uint8_t>(word >> 8);
+            at_[3] = static_cast<uint8_t>(word);
+            at_ += 4;
+        }
+    }
 
 private:
     TGlyphShapeWriter& writer_;
+    uint8_t* at_;
+    uint64_t buffer_;
+    int used_;
 };
 
 void TGlyphShapeWriter::WriteChange() {
     changePending_ = false;
-    Room();
+    Bits bits(*this);
     // No new styles; line style (0 bits), fill style 1 selected.
-    Put(0b00110, 5);
-    Put(change_.MoveTo, 1);
+    bits.Put(0b00110, 5);
+    bits.Put(change_.MoveTo, 1);
     if (change_.MoveTo) {
-        Bits bits(*this);
         const int32_t y = Flip(change_.Y);
         shape_bits::Move(bits, shape_bits::MoveBits(change_.X, y), change_.X, y);
     }
-    Put(1, 1);
+    bits.Put(1, 1);
 }
 
 void TGlyphShapeWriter::Straight(int32_t dx, int32_t dy) {
     if (changePending_) WriteChange();
     ++records_;
-    Room();
     Bits bits(*this);
     shape_bits::StraightEdge(bits, dx, Flip(dy));
 }
@@ -116,7 +126,6 @@ void TGlyphShapeWriter::Straight(int32_t dx, int32_t dy) {
 void TGlyphShapeWriter::Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay) {
     if (changePending_) WriteChange();
     ++records_;
-    Room();
     Bits bits(*this);
     shape_bits::CurvedEdge(bits, cx, Flip(cy), ax, Flip(ay));
 }
@@ -143,8 +152,10 @@ void TGlyphShapeWriter::ClosePath() {
 
 void TGlyphShapeWriter::End() {
     if (changePending_) WriteChange();
-    Room();
-    Put(0, 6);  // end record
+    {
+        Bits bits(*this);
+        bits.Put(0, 6);  // end record
+    }
     uint8_t* at = out_->data() + at_;
     while (used_ >= 8) {
         used_ -= 8;

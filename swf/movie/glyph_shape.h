@@ -46,7 +46,6 @@ private:
     };
 
     uint8_t* Room();
-    void Put(int32_t value, int count);
     void WriteChange();
     void Straight(int32_t dx, int32_t dy);
     void Curved(int32_t cx, int32_t cy, int32_t ax, int32_t ay);
