@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <marblewick/platform/errors.h>
@@ -24,7 +25,8 @@ constexpr size_t kPiece = 64 * 1024;
 // level cannot take 5% off a sample of kProbeSample bytes from its middle.
 // (The MP3 frames of a sound movie lose 4.6% at full effort, 4.2% at the
 // fastest level: stored, they cost that much in size and no time at all.)
-// Bodies smaller than kMixedFrom, or mostly compressible, are deflated whole.
+// Bodies smaller than kMixedFrom, or mostly compressible, are deflated at
+// full effort throughout.
 constexpr size_t kProbeBlock = 64 * 1024;
 constexpr size_t kProbeSample = 8 * 1024;
 constexpr size_t kMixedFrom = 1024 * 1024;
@@ -105,12 +107,12 @@ constexpr size_t kPieceSize = 2 * 1024 * 1024;
 size_t PieceCount(size_t size) { return size < kPiecesFrom ? 1 : std::max<size_t>(2, size / kPieceSize); }
 
 // Where a piece starts. Every piece but the last is read back once it is
-// deflated (see ChainPiece), which costs about a third of deflating it: the
-// last piece is half as large again as the others, so that on two threads
-// both finish together.
+// deflated (see ChainPiece), which costs about 30% of deflating it: the last
+// piece is 30% larger than the others, so that on two threads both finish
+// together.
 size_t PieceStart(size_t size, size_t count, size_t index) {
     if (index >= count) return size;
-    return static_cast<size_t>(uint64_t{size} * 2 * index / (2 * count + 1));
+    return static_cast<size_t>(uint64_t{size} * 10 * index / (10 * count + 3));
 }
 
 using Compressor = std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>;
@@ -194,14 +196,18 @@ void DeflatePieces(std::span<const uint8_t> data, size_t count, ByteStream& out)
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     for (size_t i = 0; i < helpers; ++i) {
-        threads.emplace_back([&, i] {
-            try {
-                work();
-            } catch (...) {
-                failures[i] = std::current_exception();
-                failed = true;
-            }
-        });
+        try {
+            threads.emplace_back([&, i] {
+                try {
+                    work();
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                    failed = true;
+                }
+            });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: those there are do it all
+        }
     }
     std::exception_ptr mine;
     try {
