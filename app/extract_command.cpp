@@ -194,12 +194,16 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
         while (reader.Next(record)) {
             std::unique_ptr<TSWFObject> tag = CreateTagForReading(record.Header.TagID);
             if (!tag) continue;
-            if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) block->IsMP3 = streamCompression == soundMP3;
+            if (record.Header.TagID == tagSoundStreamBlock) {
+                if (auto* block = dynamic_cast<TSWFSoundStreamBlock*>(tag.get())) block->IsMP3 = streamCompression == soundMP3;
+            }
             std::vector<ExtractedAsset> assets;
             try {
                 ReadTagBody(*tag, record.Body, reader.Header.Version);
-                if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(tag.get())) {
-                    streamCompression = head->StreamSoundCompression;
+                if (record.Header.TagID == tagSoundStreamHead || record.Header.TagID == tagSoundStreamHead2) {
+                    if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(tag.get())) {
+                        streamCompression = head->StreamSoundCompression;
+                    }
                 }
                 assets = extractor.Extract(*tag);
                 if ((kinds.empty() || kinds.count("script")) && MayHoldActions(record.Header.TagID)) {

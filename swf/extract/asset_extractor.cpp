@@ -218,6 +218,8 @@ std::vector<uint8_t> WaveFile(std::span<const uint8_t> samples, uint32_t rate, u
 }
 
 void AssetExtractor::Follow(Stream& stream, const TSWFObject& tag) const {
+    // Only the stream's own tags are looked at closer.
+    if (tag.TagID != tagSoundStreamHead && tag.TagID != tagSoundStreamHead2 && tag.TagID != tagSoundStreamBlock) return;
     if (const auto* head = dynamic_cast<const TSWFSoundStreamHead*>(&tag)) {
         // A second head starts the stream over, as players take it.
         stream = Stream{};

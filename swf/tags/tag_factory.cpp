@@ -24,6 +24,8 @@
 #include <marblewick/swf/tags/tool_info_tags.h>
 #include <marblewick/swf/tags/video_tags.h>
 
+#include <type_traits>
+
 namespace marblewick {
 namespace {
 
@@ -33,6 +35,22 @@ std::unique_ptr<TSWFObject> Make() {
 }
 template <>
 std::unique_ptr<TSWFObject> Make<void>() {
+    return nullptr;
+}
+
+// A tag made for reading parses its actions, when it has any: decided by
+// its class when this is compiled, not by casts at every tag read.
+template <typename Tag>
+std::unique_ptr<TSWFObject> MakeForReading() {
+    auto tag = std::make_unique<Tag>();
+    if constexpr (std::is_base_of_v<TSWFPlaceObject2, Tag>) static_cast<TSWFPlaceObject2&>(*tag).ParseActions = true;
+    if constexpr (std::is_base_of_v<TSWFDoAction, Tag>) static_cast<TSWFDoAction&>(*tag).ParseActions = true;
+    if constexpr (std::is_base_of_v<TSWFDefineButton, Tag>) static_cast<TSWFDefineButton&>(*tag).ParseActions = true;
+    if constexpr (std::is_base_of_v<TSWFDefineButton2, Tag>) static_cast<TSWFDefineButton2&>(*tag).ParseActions = true;
+    return tag;
+}
+template <>
+std::unique_ptr<TSWFObject> MakeForReading<void>() {
     return nullptr;
 }
 
@@ -63,12 +81,15 @@ std::unique_ptr<TSWFObject> CreateTagByCode(uint16_t code) {
 }
 
 std::unique_ptr<TSWFObject> CreateTagForReading(uint16_t code) {
-    auto tag = CreateTagByCode(code);
-    if (auto* place = dynamic_cast<TSWFPlaceObject2*>(tag.get())) place->ParseActions = true;
-    if (auto* script = dynamic_cast<TSWFDoAction*>(tag.get())) script->ParseActions = true;
-    if (auto* button = dynamic_cast<TSWFDefineButton*>(tag.get())) button->ParseActions = true;
-    if (auto* button = dynamic_cast<TSWFDefineButton2*>(tag.get())) button->ParseActions = true;
-    return tag;
+    switch (code) {
+#define MARBLEWICK_MAKE_READ_TAG(code, name, cls, inSprite, longHeader) \
+    case code:                                               \
+        return MakeForReading<cls>();
+        MARBLEWICK_SWF_TAGS(MARBLEWICK_MAKE_READ_TAG)
+#undef MARBLEWICK_MAKE_READ_TAG
+        default:
+            return nullptr;
+    }
 }
 
 std::vector<uint16_t> ReadTagCodes() {
