@@ -182,7 +182,16 @@ int main(int argc, char** argv) {
         const std::vector<std::string> demo = {program.string(), "demo",        "--input", text.string(), "--output",
                                                movie.string(),   "--font-file", input.Font, "--face",     input.Face};
         Time(demo);
-        WriteFile(body, InflatedBody(ReadFile(movie)));
+        const std::vector<uint8_t> written = ReadFile(movie);
+        const std::vector<uint8_t> inflated = InflatedBody(written);
+        WriteFile(body, inflated);
+        // The movie's size against the body deflated by zlib at level 6 (and
+        // the 8 bytes of the opening).
+        std::vector<uint8_t> classic(compressBound(inflated.size()));
+        uLongf classicSize = classic.size();
+        compress2(classic.data(), &classicSize, inflated.data(), inflated.size(), 6);
+        const bool smaller = written.size() <= classicSize + 8;
+        met = met && smaller;
         const std::vector<std::string> scaled = {floorProgram, input.Font, text.string(), body.string()};
         std::vector<std::string> unscaled = scaled;
         unscaled.push_back("--unscaled");
@@ -192,8 +201,9 @@ int main(int argc, char** argv) {
         const char* way = "scaled";
         if (other.Second < pair.Second) pair = other, way = "unscaled";
         const double dm = pair.FirstKiB / 1024.0, fm = pair.SecondKiB / 1024.0;
-        std::printf("%-5s %12.1f %12.1f %6.2fx   %10.1f %10.1f %6.2fx   (floor %s)\n", input.Name, pair.First,
-                    pair.Second, pair.First / pair.Second, dm, fm, dm / fm, way);
+        std::printf("%-5s %12.1f %12.1f %6.2fx   %10.1f %10.1f %6.2fx   (floor %s; %zu bytes, zlib 6 %lu: %s)\n",
+                    input.Name, pair.First, pair.Second, pair.First / pair.Second, dm, fm, dm / fm, way,
+                    written.size(), static_cast<unsigned long>(classicSize + 8), smaller ? "no larger" : "LARGER");
         met = met && pair.First / pair.Second <= input.TimeTarget && (input.Name[0] != 'c' || dm / fm <= 1.5);
         if (input.Name[0] == 'c' && fs::exists("/usr/bin/taskset")) {
             const Pair one = Alternate(OnOneCore(demo), OnOneCore(std::string(way) == "scaled" ? scaled : unscaled), runs);
@@ -201,7 +211,7 @@ int main(int argc, char** argv) {
             met = met && one.First / one.Second <= 1.5;
         }
     }
-    std::printf("targets (time a <= 2x, b and c <= 1.2x, c on one core <= 1.5x; memory c <= 1.5x): %s\n",
+    std::printf("targets (time a <= 2x, b and c <= 1.2x, c on one core <= 1.5x; memory c <= 1.5x; no larger than zlib 6): %s\n",
                 met ? "met" : "missed");
     if (!keep) fs::remove_all(folder);
     return 0;
