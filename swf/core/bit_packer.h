@@ -30,6 +30,9 @@ private:
 class TBitPacker {
 public:
     explicit TBitPacker(uint8_t* at) : at_(at) {}
+    // Going on where another packer left off: its position, and the bits it
+    // held (the last used of buffer, fewer than 32).
+    TBitPacker(uint8_t* at, uint64_t buffer, int used) : at_(at), buffer_(buffer), used_(used) {}
 
     [[gnu::always_inline]] void Put(int32_t value, int count) {
         count = std::min(count, 32);
@@ -58,6 +61,10 @@ public:
         buffer_ = 0;
         return at_;
     }
+
+    uint8_t* At() const { return at_; }
+    uint64_t Buffer() const { return buffer_; }
+    int Used() const { return used_; }
 
 private:
     uint8_t* at_;

@@ -63,44 +63,26 @@ uint8_t* TGlyphShapeWriter::Room() {
     return out_->data() + at_;
 }
 
-// The writer as a bit sink for one record, its state held in locals: a
-// store through the output bytes could, for all the compiler knows, change
-// the writer's own fields, which it would then read again after every byte.
-// Writes the low count bits of a value, most significant first, as the bit
-// engine does; whole words go out as they fill.
+// The writer as a bit sink for one record, its state held in a packer of
+// its own: a store through the output bytes could, for all the compiler
+// knows, change the writer's fields, which it would then read again after
+// every byte.
 class TGlyphShapeWriter::Bits {
 public:
-    explicit Bits(TGlyphShapeWriter& writer)
-        : writer_(writer), at_(writer.Room()), buffer_(writer.buffer_), used_(writer.used_) {}
+    explicit Bits(TGlyphShapeWriter& writer) : writer_(writer), packer_(writer.Room(), writer.buffer_, writer.used_) {}
     ~Bits() {
-        writer_.at_ = static_cast<size_t>(at_ - writer_.out_->data());
-        writer_.buffer_ = buffer_;
-        writer_.used_ = used_;
+        writer_.at_ = static_cast<size_t>(packer_.At() - writer_.out_->data());
+        writer_.buffer_ = packer_.Buffer();
+        writer_.used_ = packer_.Used();
     }
     Bits(const Bits&) = delete;
     Bits& operator=(const Bits&) = delete;
 
-    [[gnu::always_inline]] void Put(int32_t value, int count) {
-        count = std::min(count, 32);
-        const uint64_t bits = static_cast<uint32_t>(value) & ((uint64_t{1} << count) - 1);
-        buffer_ = (buffer_ << count) | bits;
-        used_ += count;
-        if (used_ >= 32) {
-            used_ -= 32;
-            const auto word = static_cast<uint32_t>(buffer_ >> used_);
-            at_[0] = static_cast<uint8_t>(word >> 24);
-            at_[1] = static_cast<uint8_t>(word >> 16);
-            at_[2] = static_cast<uint8_t>(word >> 8);
-            at_[3] = static_cast<uint8_t>(word);
-            at_ += 4;
-        }
-    }
+    [[gnu::always_inline]] void Put(int32_t value, int count) { packer_.Put(value, count); }
 
 private:
     TGlyphShapeWriter& writer_;
-    uint8_t* at_;
-    uint64_t buffer_;
-    int used_;
+    TBitPacker packer_;
 };
 
 void TGlyphShapeWriter::WriteChange() {
@@ -152,17 +134,9 @@ void TGlyphShapeWriter::ClosePath() {
 
 void TGlyphShapeWriter::End() {
     if (changePending_) WriteChange();
-    {
-        Bits bits(*this);
-        bits.Put(0, 6);  // end record
-    }
-    uint8_t* at = out_->data() + at_;
-    while (used_ >= 8) {
-        used_ -= 8;
-        *at++ = static_cast<uint8_t>(buffer_ >> used_);
-    }
-    if (used_ > 0) *at++ = static_cast<uint8_t>(buffer_ << (8 - used_));
-    out_->resize(static_cast<size_t>(at - out_->data()));
+    TBitPacker packer(Room(), buffer_, used_);
+    packer.Put(0, 6);  // end record
+    out_->resize(static_cast<size_t>(packer.Flush() - out_->data()));
     used_ = 0;
     buffer_ = 0;
     out_ = nullptr;
