@@ -14,13 +14,13 @@
 
 namespace marblewick {
 
+struct OutlineWalkScratch;
+
 // Draws a glyph straight into the SHAPE a DefineFont2 writes for it: the
 // drawing calls of TFlashEdges (no owner, so no unit factor) make the same
 // records through the same edge drawer, mirrored to y down, and each record
 // is written as soon as it is known, with one fill bit and no line bits,
 // every style change selecting fill style 1. Nothing is kept per record.
-struct OutlineWalkScratch;
-
 class TGlyphShapeWriter {
 public:
     // Starts a glyph at the end of out: one style change, the pen at the
