@@ -182,15 +182,21 @@ int main(int argc, char** argv) {
         const std::vector<std::string> demo = {program.string(), "demo",        "--input", text.string(), "--output",
                                                movie.string(),   "--font-file", input.Font, "--face",     input.Face};
         Time(demo);
-        const std::vector<uint8_t> written = ReadFile(movie);
-        const std::vector<uint8_t> inflated = InflatedBody(written);
-        WriteFile(body, inflated);
         // The movie's size against the body deflated by zlib at level 6 (and
-        // the 8 bytes of the opening).
-        std::vector<uint8_t> classic(compressBound(inflated.size()));
-        uLongf classicSize = classic.size();
-        compress2(classic.data(), &classicSize, inflated.data(), inflated.size(), 6);
-        const bool smaller = written.size() <= classicSize + 8;
+        // the 8 bytes of the opening). The buffers go before the timed runs:
+        // a child's peak memory is at least this process's at the fork.
+        size_t writtenSize = 0;
+        uLongf classicSize = 0;
+        {
+            const std::vector<uint8_t> written = ReadFile(movie);
+            const std::vector<uint8_t> inflated = InflatedBody(written);
+            WriteFile(body, inflated);
+            std::vector<uint8_t> classic(compressBound(inflated.size()));
+            classicSize = classic.size();
+            compress2(classic.data(), &classicSize, inflated.data(), inflated.size(), 6);
+            writtenSize = written.size();
+        }
+        const bool smaller = writtenSize <= classicSize + 8;
         met = met && smaller;
         const std::vector<std::string> scaled = {floorProgram, input.Font, text.string(), body.string()};
         std::vector<std::string> unscaled = scaled;
@@ -203,7 +209,7 @@ int main(int argc, char** argv) {
         const double dm = pair.FirstKiB / 1024.0, fm = pair.SecondKiB / 1024.0;
         std::printf("%-5s %12.1f %12.1f %6.2fx   %10.1f %10.1f %6.2fx   (floor %s; %zu bytes, zlib 6 %lu: %s)\n",
                     input.Name, pair.First, pair.Second, pair.First / pair.Second, dm, fm, dm / fm, way,
-                    written.size(), static_cast<unsigned long>(classicSize + 8), smaller ? "no larger" : "LARGER");
+                    writtenSize, static_cast<unsigned long>(classicSize + 8), smaller ? "no larger" : "LARGER");
         met = met && pair.First / pair.Second <= input.TimeTarget && (input.Name[0] != 'c' || dm / fm <= 1.5);
         if (input.Name[0] == 'c' && fs::exists("/usr/bin/taskset")) {
             const Pair one = Alternate(OnOneCore(demo), OnOneCore(std::string(way) == "scaled" ? scaled : unscaled), runs);

@@ -22,7 +22,10 @@ uint16_t KeyOf(uint16_t code) { return code > 255 ? code : AnsiCharToUtf16(stati
 
 // --- TFlashChar ----------------------------------------------------------------
 
-TFlashChar::TFlashChar(uint16_t code) : Edges(Records) { SetCode(code); }
+// Most glyphs of a large font are never drawn into Records (a write of the
+// font reads them straight into the form it writes), so their opening record
+// waits for the first drawing.
+TFlashChar::TFlashChar(uint16_t code) : Edges(Records, TFlashEdges::OpenLater) { SetCode(code); }
 
 void TFlashChar::SetCode(uint16_t code) {
     Code = code;
@@ -35,17 +38,49 @@ void TFlashChar::Assign(const TFlashChar& source) {
     if (source.Loaded) {
         Advance = source.Advance;
         KerningRecord = source.KerningRecord;
-        Records.clear();
+        // The source's records, its opening record among them once it has one.
+        Edges.Clear(TFlashEdges::OpenLater);
+        if (source.Edges.Opened()) {
+            Edges.Open();
+            Records.clear();
+        }
         CopyShapeRecords(source.Records, Records);
-        WrittenShape = source.WrittenShape;
+        OutlineFromFace = source.OutlineFromFace;
     }
 }
 
 bool TFlashChar::Undrawn() const {
+    if (!Edges.Opened()) return Records.empty() && Edges.PenX == 0 && Edges.PenY == 0;
     if (Records.size() != 1) return false;
     const auto* change = dynamic_cast<const TSWFStyleChangeRecord*>(Records.front().get());
     return change && !change->StateMoveTo && !change->StateNewStyles && Edges.PenX == 0 && Edges.PenY == 0;
 }
+
+namespace {
+
+// Loads, for a write of the font, every glyph not loaded yet: drawn ones into
+// Records, undrawn ones only for this write (their outlines from the face).
+// Returns the written shapes of the glyphs whose outline comes from the face,
+// in the order given.
+WrittenShapes LoadForWriting(TFlashFont& font, const std::vector<TFlashChar*>& order) {
+    std::vector<TFlashChar*> fromFace, drawn;
+    for (TFlashChar* glyph : order) {
+        if (glyph->Loaded ? glyph->OutlineFromFace : glyph->Undrawn()) {
+            fromFace.push_back(glyph);
+        } else if (!glyph->Loaded) {
+            drawn.push_back(glyph);
+        }
+    }
+    if (fromFace.empty() && drawn.empty()) return {};
+    const SelectedFont face(MakeLogFont(font), font.CharUnits());
+    font.LoadedFace = face.FamilyName();
+    for (TFlashChar* glyph : drawn) LoadGlyph(face, *glyph);
+    WrittenShapes shapes = LoadWrittenShapes(face, fromFace);
+    for (TFlashChar* glyph : fromFace) glyph->OutlineFromFace = true;
+    return shapes;
+}
+
+}  // namespace
 
 // --- the movie's AddFont -------------------------------------------------------------
 
@@ -121,21 +156,13 @@ void TFlashFont::LoadGlyphs() {
     const SelectedFont face(MakeLogFont(*this), CharUnits());
     LoadedFace = face.FamilyName();
     for (TFlashChar* glyph : Chars()) {
-        if (!glyph->Loaded) LoadGlyph(face, *glyph);
+        if (!glyph->Loaded || glyph->OutlineFromFace) {
+            LoadGlyph(face, *glyph);
+            glyph->OutlineFromFace = false;
+        }
     }
 }
 
-void TFlashFont::LoadForWriting() {
-    std::vector<TFlashChar*> flat, drawn;
-    for (TFlashChar* glyph : Chars()) {
-        if (!glyph->Loaded) (glyph->Undrawn() ? flat : drawn).push_back(glyph);
-    }
-    if (flat.empty() && drawn.empty()) return;
-    const SelectedFont face(MakeLogFont(*this), CharUnits());
-    LoadedFace = face.FamilyName();
-    for (TFlashChar* glyph : drawn) LoadGlyph(face, *glyph);
-    LoadWrittenShapes(face, flat);
-}
 
 int32_t TFlashFont::ScaleToSize(int32_t value) const { return RoundToInt32(value / 1024.0 * Size); }
 
@@ -219,29 +246,36 @@ void TFlashFont::WriteTag(TBitsEngine& engine) {
     tag.LanguageCode = LanguageCode;
     tag.FontName = Name;
     const bool withGlyphs = (!DeviceFont || (Usage & usageStaticText)) && !chars_.empty();
+    const std::vector<TFlashChar*> order = withGlyphs ? WrittenOrder() : std::vector<TFlashChar*>();
     // Loading the glyphs reads the metrics again, from the face that has the
-    // characters; the layout block takes them from there.
+    // characters; the layout block takes them from there. The shapes read
+    // from the face are held until the tag is written.
+    WrittenShapes fromFace;
     if (withGlyphs) {
         ReadMetrics(*this);
-        LoadForWriting();
+        fromFace = LoadForWriting(*this, order);
     }
     if (tag.FontFlagsHasLayout) {
         tag.FontAscent = static_cast<uint16_t>(Ascent);
         tag.FontDescent = static_cast<uint16_t>(Descent);
         tag.FontLeading = Leading;
     }
-    // Glyphs drawn into Records are written from there, the others as loaded.
+    // Glyphs drawn into Records are written from there, the others as read
+    // from the face.
     std::vector<std::vector<uint8_t>> fromRecords;
     if (withGlyphs) {
-        const std::vector<TFlashChar*> order = WrittenOrder();
         for (TFlashChar* glyph : order) {
-            if (glyph->WrittenShape.empty()) fromRecords.push_back(EncodeFont2Glyph(glyph->Records));
+            if (!glyph->OutlineFromFace) {
+                glyph->Edges.Open();
+                fromRecords.push_back(EncodeFont2Glyph(glyph->Records));
+            }
         }
-        size_t next = 0;
+        size_t nextRecords = 0, nextFace = 0;
         uint64_t offsetsEnd = 2 * (uint64_t{order.size()} + 1);
         for (TFlashChar* glyph : order) {
-            const std::vector<uint8_t>& shape = glyph->WrittenShape.empty() ? fromRecords[next++] : glyph->WrittenShape;
-            tag.WrittenGlyphShapes.emplace_back(shape);
+            const std::span<const uint8_t> shape =
+                glyph->OutlineFromFace ? fromFace.Of(nextFace++) : std::span<const uint8_t>(fromRecords[nextRecords++]);
+            tag.WrittenGlyphShapes.push_back(shape);
             offsetsEnd += shape.size();
             tag.CodeTable.push_back(tag.FontFlagsWideCodes ? glyph->Unicode : glyph->Code);
             if (tag.FontFlagsHasLayout) {

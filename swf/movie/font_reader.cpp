@@ -112,54 +112,64 @@ void ReadMetrics(TFlashFont& font) {
 
 void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
     glyph.Loaded = true;
+    glyph.Edges.Open();  // an outline is there to keep, empty or not
     GlyphOutline(face, static_cast<char16_t>(glyph.Unicode), glyph.Edges);
     glyph.Advance = face.AdvanceWidth(static_cast<char16_t>(glyph.Unicode)).value_or(0);
 }
 
-void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs) {
+std::span<const uint8_t> WrittenShapes::Of(size_t index) const {
+    const Place& place = places_.at(index);
+    return std::span<const uint8_t>(buffers_[place.Buffer]).subspan(place.Offset, place.Size);
+}
+
+WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs) {
     // Glyphs are independent of each other. With enough of them a second
     // thread, with a face of its own, takes chunks of them as the first
     // does, until none are left: however late it starts, both end together.
+    // Each appends its shapes to a buffer of its own.
     constexpr size_t kChunk = 32;
     constexpr size_t kGlyphsWorthAThread = 512;
+    WrittenShapes shapes;
+    shapes.places_.resize(glyphs.size());
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    const auto work = [&](const SelectedFont& from) {
+    const auto work = [&](const SelectedFont& from, uint32_t worker) {
         FaceOutline stored;
         OutlineWalkScratch scratch;
-        std::vector<uint8_t> shape;
+        std::vector<uint8_t>& buffer = shapes.buffers_[worker];
         const TMat2 transform = OutlineTransform();
         const double scale = from.Scale();
         while (!failed) {
             const size_t start = next.fetch_add(kChunk);
             if (start >= glyphs.size()) return;
-            for (TFlashChar* glyph : glyphs.subspan(start, std::min(kChunk, glyphs.size() - start))) {
+            for (size_t i = start; i < std::min(start + kChunk, glyphs.size()); ++i) {
+                TFlashChar* glyph = glyphs[i];
                 const auto unit = static_cast<char16_t>(glyph->Unicode);
-                shape.clear();
+                const size_t offset = buffer.size();
                 from.LoadOutline(unit, stored);  // empty when the glyph has no outline
-                WriteGlyphShape(stored, scale, transform, scratch, shape);
-                glyph->WrittenShape.assign(shape.begin(), shape.end());
+                WriteGlyphShape(stored, scale, transform, scratch, buffer);
+                shapes.places_[i] = {worker, static_cast<uint32_t>(buffer.size() - offset), offset};
                 glyph->Advance = from.AdvanceWidth(unit).value_or(0);
                 glyph->Loaded = true;
             }
         }
     };
     if (glyphs.size() < kGlyphsWorthAThread || UsableCores() < 2) {
-        work(face);
-        return;
+        work(face, 0);
+        return shapes;
     }
     std::exception_ptr failure;
     std::thread second([&] {
         try {
             const std::unique_ptr<SelectedFont> copy = face.OpenCopy();
-            work(*copy);
+            work(*copy, 1);
         } catch (...) {
             failure = std::current_exception();
             failed = true;
         }
     });
     try {
-        work(face);
+        work(face, 0);
     } catch (...) {
         failed = true;
         second.join();
@@ -167,6 +177,7 @@ void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> gl
     }
     second.join();
     if (failure) std::rethrow_exception(failure);
+    return shapes;
 }
 
 void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder) {

@@ -3,9 +3,11 @@
 // (drawn through the glyph's outline builder) and the advance.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/font_engine.h"
 
@@ -20,9 +22,29 @@ TLogFont MakeLogFont(const TFlashFont& font);
 void ReadMetrics(TFlashFont& font);
 // Reads the outline and advance of one glyph from a selected face.
 void LoadGlyph(const SelectedFont& face, TFlashChar& glyph);
-// Loads glyphs straight into their WrittenShape (the form the font tag
-// writes), with their advances, as LoadGlyph would into Records.
-void LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs);
+// The outlines of glyphs in the form the font tag writes them, held for one
+// write of their font: the shape of the glyph at each index of the list
+// they were loaded for.
+class WrittenShapes {
+public:
+    std::span<const uint8_t> Of(size_t index) const;
+    size_t Count() const { return places_.size(); }
+
+private:
+    friend WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs);
+    struct Place {
+        uint32_t Buffer;  // which worker's buffer holds the shape
+        uint32_t Size;
+        size_t Offset;
+    };
+    std::vector<Place> places_;
+    std::array<std::vector<uint8_t>, 2> buffers_;  // one per worker
+};
+
+// Loads the outlines of glyphs in the form the font tag writes them, and
+// sets their advances and Loaded, as LoadGlyph would but leaving Records
+// as they are.
+WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs);
 // Draws the native outline of a code unit into the builder, mirrored to y down.
 void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder);
 // Draws native outline data (the format the font engine delivers) into the

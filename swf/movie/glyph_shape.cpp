@@ -56,10 +56,14 @@ void TGlyphShapeWriter::Begin(std::vector<uint8_t>& out) {
 }
 
 // Room for one record (a glyph's coordinates are 16-bit, so at most 80
-// bits) and the words the packer holds.
+// bits) and the words the packer holds. The output may hold many glyphs
+// before this one: it grows by a few records at a time (the vector's
+// capacity by its own steps), never in proportion to what it holds, as End
+// cuts it back to what was written.
 uint8_t* TGlyphShapeWriter::Room() {
     constexpr size_t kRecord = 24;
-    if (out_->size() < at_ + kRecord) out_->resize(std::max(at_ + kRecord, out_->size() * 2));
+    constexpr size_t kStep = 16 * kRecord;
+    if (out_->size() < at_ + kRecord) out_->resize(at_ + kStep);
     return out_->data() + at_;
 }
 

@@ -54,15 +54,31 @@ private:
 
 }  // namespace
 
-TFlashEdges::TFlashEdges(TSWFShapeRecords& records) : Records(&records) {
-    CurrentStyleChange().StateFillStyle1 = true;
+TFlashEdges::TFlashEdges(TSWFShapeRecords& records, Opening opening) : Records(&records) {
+    if (opening == OpenNow) Open();
+}
+
+void TFlashEdges::Open() {
+    if (opened_) return;
+    opened_ = true;
+    RecordSink(*Records).StyleChange().StateFillStyle1 = true;
 }
 
 uint8_t TFlashEdges::UnitFactor() const { return (RawUnits || !Owner) ? 1 : Owner->PixelMultiplier; }
 
-TSWFStyleChangeRecord& TFlashEdges::CurrentStyleChange() { return RecordSink(*Records).StyleChange(); }
+void TFlashEdges::Clear(Opening opening) {
+    Records->clear();
+    opened_ = false;
+    if (opening == OpenNow) Open();
+}
+
+TSWFStyleChangeRecord& TFlashEdges::CurrentStyleChange() {
+    Open();
+    return RecordSink(*Records).StyleChange();
+}
 
 TSWFStyleChangeRecord& TFlashEdges::MoveTo(int32_t x, int32_t y) {
+    Open();
     RecordSink sink(*Records);
     return edge_drawing::MoveTo(*this, sink, x, y, UnitFactor());
 }
@@ -80,21 +96,25 @@ void SplitLine(int64_t dx, int64_t dy, void (*piece)(void* context, int32_t dx, 
 }
 
 TSWFStraightEdgeRecord* TFlashEdges::LineTo(int32_t x, int32_t y) {
+    Open();
     RecordSink sink(*Records);
     return edge_drawing::LineTo(*this, sink, x, y, UnitFactor());
 }
 
 TSWFStraightEdgeRecord* TFlashEdges::LineBy(int32_t dx, int32_t dy) {
+    Open();
     RecordSink sink(*Records);
     return edge_drawing::LineBy(*this, sink, dx, dy, UnitFactor());
 }
 
 TSWFCurvedEdgeRecord* TFlashEdges::CurveTo(int32_t controlX, int32_t controlY, int32_t anchorX, int32_t anchorY) {
+    Open();
     RecordSink sink(*Records);
     return edge_drawing::CurveTo(*this, sink, controlX, controlY, anchorX, anchorY, UnitFactor());
 }
 
 void TFlashEdges::ClosePath() {
+    Open();
     RecordSink sink(*Records);
     edge_drawing::ClosePath(*this, sink);
 }

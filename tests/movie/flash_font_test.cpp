@@ -169,8 +169,15 @@ TEST(FontWriting, GlyphsLoadedForWritingMatchGlyphsLoadedIntoRecords) {
             if (way == 0) font->LoadGlyphs();  // into Records
             bytes[way] = TagBytes(*font);
             if (way == 1) {
+                // The write keeps the advances, not the outlines: a second
+                // write reads them again, and LoadGlyphs keeps them in Records.
                 EXPECT_TRUE(font->Chars().front()->Loaded);
-                EXPECT_EQ(TagBytes(*font), bytes[1]);  // written again from the loaded shapes
+                EXPECT_TRUE(font->Chars().front()->Records.empty());
+                EXPECT_EQ(TagBytes(*font), bytes[1]);
+                font->LoadGlyphs();
+                EXPECT_FALSE(font->FindChar(u'b')->Undrawn());
+                EXPECT_FALSE(font->FindChar(u'b')->OutlineFromFace);
+                EXPECT_EQ(TagBytes(*font), bytes[1]);
             }
         }
         EXPECT_GT(bytes[0].size(), 100u);
@@ -236,6 +243,26 @@ TEST_F(FontTest, AssignCopiesGlyphs) {
     EXPECT_EQ(copy.Owner, &movie);
     EXPECT_EQ(Units(copy), Units(*font));
     EXPECT_EQ(copy.FindChar('a')->Records.size(), font->FindChar('a')->Records.size());
+}
+
+// A copy writes the tag its source writes, whatever state its glyphs are in:
+// not loaded, loaded by a write (outlines read from the face each time),
+// drawn by hand.
+TEST_F(FontTest, CopyWritesTheSourcesTag) {
+    font->DeviceFont = false;
+    font->AddAnsiText("ab");
+    font->FindChar('b')->Edges.LineTo(100, 0);
+    font->FindChar('b')->Loaded = true;
+    for (const bool writtenFirst : {false, true}) {
+        SCOPED_TRACE(writtenFirst ? "source written before" : "source not written");
+        if (writtenFirst) {
+            TagBytes(*font);
+            ASSERT_TRUE(font->FindChar('a')->OutlineFromFace);
+        }
+        TFlashFont copy;
+        copy.Assign(*font);
+        EXPECT_EQ(TagBytes(copy), TagBytes(*font));
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <marblewick/platform/byte_stream.h>
+#include <marblewick/swf/core/bits_engine.h>
 #include <marblewick/swf/movie/flash_movie.h>
+#include <marblewick/swf/tags/font_tags.h>
 
 namespace marblewick {
 namespace {
@@ -31,6 +34,44 @@ TEST(OutlineBuilder, StartsWithAStyleChangeSelectingFill1) {
     EXPECT_TRUE(first.StateFillStyle1);
     EXPECT_EQ(&edges.MoveTo(0, 0), &first);
     EXPECT_FALSE(first.StateMoveTo);  // a move to the origin at the start sets nothing
+}
+
+// A builder whose opening record waits for the first drawing ends with the
+// records of one that opened at once, whatever the drawing starts with.
+TEST(OutlineBuilder, OpeningLaterGivesTheRecordsOfOpeningAtOnce) {
+    const struct {
+        const char* Name;
+        void (*Draw)(TFlashEdges&);
+    } cases[] = {
+        {"opened, nothing drawn", [](TFlashEdges& e) { e.Open(); }},
+        {"a move first", [](TFlashEdges& e) { e.MoveTo(10, 20), e.LineTo(30, 20); }},
+        {"a move to the origin", [](TFlashEdges& e) { e.MoveTo(0, 0), e.LineTo(5, 5); }},
+        {"a line first", [](TFlashEdges& e) { e.LineTo(40, -3); }},
+        {"a curve first", [](TFlashEdges& e) { e.CurveTo(10, 0, 10, 10); }},
+        {"a closed path", [](TFlashEdges& e) { e.LineTo(8, 0), e.LineTo(8, 8), e.ClosePath(); }},
+        {"the style change first", [](TFlashEdges& e) { e.CurrentStyleChange().StateLineStyle = true; }},
+        {"cleared, then drawn", [](TFlashEdges& e) { e.LineTo(1, 1), e.Clear(TFlashEdges::OpenLater), e.LineTo(2, 2); }},
+        {"cleared, opening now", [](TFlashEdges& e) { e.LineTo(1, 1), e.Clear(TFlashEdges::OpenNow); }},
+    };
+    const auto bytes = [](TSWFShapeRecords& records) {
+        MemoryStream stream;
+        TBitsEngine engine(stream);
+        TSWFDefineFont::WriteGlyph(engine, records, true);
+        return stream.Bytes();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSWFShapeRecords now, later;
+        TFlashEdges atOnce(now);
+        TFlashEdges waiting(later, TFlashEdges::OpenLater);
+        EXPECT_TRUE(later.empty());
+        EXPECT_FALSE(waiting.Opened());
+        c.Draw(atOnce);
+        c.Draw(waiting);
+        EXPECT_TRUE(waiting.Opened());
+        EXPECT_EQ(later.size(), now.size());
+        EXPECT_EQ(bytes(later), bytes(now));
+    }
 }
 
 TEST(OutlineBuilder, LinesSplitIntoPiecesThatAddUp) {

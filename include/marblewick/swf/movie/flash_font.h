@@ -35,16 +35,20 @@ public:
     bool Undrawn() const;
 
     uint16_t Code = 0;
-    TSWFShapeRecords Records;  // the outline; starts with one style change
-    TFlashEdges Edges;         // draws into Records
+    // The outline. It opens with a style change that selects fill style 1,
+    // added when the glyph is first drawn or loaded into Records: until then
+    // Records are empty.
+    TSWFShapeRecords Records;
+    TFlashEdges Edges;  // draws into Records
     int32_t Advance = 0;       // glyph units
     TSWFKerningRecord KerningRecord;
     bool Loaded = false;
+    // Loaded by a write of its font, which keeps the advance but not the
+    // outline (Records stay undrawn): each write of the font reads the
+    // outline from the face again, straight into the form the font tag
+    // writes. LoadGlyphs loads it into Records, to keep.
+    bool OutlineFromFace = false;
     uint16_t Unicode = 0;
-    // The outline as the font tag writes it, when the font's WriteTag loaded
-    // the glyph: it loads straight into this form and leaves Records undrawn.
-    // LoadGlyphs loads into Records instead.
-    std::vector<uint8_t> WrittenShape;
 };
 
 enum FontUsage : uint8_t { usageStaticText = 1, usageDynamicText = 2 };
@@ -108,10 +112,6 @@ public:
     bool WideCodesNeeded = false;
 
 private:
-    // Loads every glyph not loaded yet: undrawn ones straight into their
-    // WrittenShape (on two threads for many glyphs), others into Records.
-    void LoadForWriting();
-
     // Glyphs by the code unit they stand for; the map keeps them ordered.
     std::map<uint16_t, std::unique_ptr<TFlashChar>> chars_;
     mutable std::vector<TFlashChar*> order_;  // refers into chars_

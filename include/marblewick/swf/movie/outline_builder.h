@@ -27,8 +27,19 @@ void SplitLine(int64_t dx, int64_t dy, Piece&& piece) {
 
 class TFlashEdges {
 public:
+    // When the opening record, a style change that selects fill style 1,
+    // goes into Records: at once, or at the first drawing call (or Open),
+    // so that a builder that never draws costs no record.
+    enum Opening { OpenNow, OpenLater };
+
     // Records: where the records go; not owned, it must outlive the builder.
-    explicit TFlashEdges(TSWFShapeRecords& records);
+    explicit TFlashEdges(TSWFShapeRecords& records, Opening opening = OpenNow);
+
+    // Adds the opening record if it is still to come.
+    void Open();
+    // Empties Records; the opening record comes again as the opening says.
+    void Clear(Opening opening);
+    bool Opened() const { return opened_; }
 
     uint8_t UnitFactor() const;
     // The last record if it is a style change, else a new one appended.
@@ -53,6 +64,9 @@ public:
     int32_t StartY = 0;
     TSWFShapeRecords* Records;         // not owned
     TBasedSWFStream* Owner = nullptr;  // not owned; gives the unit factor when set
+
+private:
+    bool opened_ = false;
 };
 
 }  // namespace marblewick
