@@ -119,14 +119,18 @@ void LoadGlyph(const SelectedFont& face, TFlashChar& glyph) {
 
 std::span<const uint8_t> WrittenShapes::Of(size_t index) const {
     const Place& place = places_.at(index);
-    return std::span<const uint8_t>(buffers_[place.Buffer]).subspan(place.Offset, place.Size);
+    return std::span<const uint8_t>(blocks_[place.Worker][place.Block]).subspan(place.Offset, place.Size);
 }
 
 WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs) {
     // Glyphs are independent of each other. With enough of them a second
     // thread, with a face of its own, takes chunks of them as the first
     // does, until none are left: however late it starts, both end together.
-    // Each appends its shapes to a buffer of its own.
+    // Each appends its shapes to blocks of its own: a new block once the
+    // last has less room left than most glyphs take (a larger glyph grows
+    // its block).
+    constexpr size_t kBlock = 256 * 1024;
+    constexpr size_t kRoomForAGlyph = 4096;
     constexpr size_t kChunk = 32;
     constexpr size_t kGlyphsWorthAThread = 512;
     WrittenShapes shapes;
@@ -136,7 +140,7 @@ WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* 
     const auto work = [&](const SelectedFont& from, uint32_t worker) {
         FaceOutline stored;
         OutlineWalkScratch scratch;
-        std::vector<uint8_t>& buffer = shapes.buffers_[worker];
+        std::vector<std::vector<uint8_t>>& blocks = shapes.blocks_[worker];
         const TMat2 transform = OutlineTransform();
         const double scale = from.Scale();
         while (!failed) {
@@ -145,10 +149,15 @@ WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* 
             for (size_t i = start; i < std::min(start + kChunk, glyphs.size()); ++i) {
                 TFlashChar* glyph = glyphs[i];
                 const auto unit = static_cast<char16_t>(glyph->Unicode);
-                const size_t offset = buffer.size();
+                if (blocks.empty() || blocks.back().size() + kRoomForAGlyph > kBlock) {
+                    blocks.emplace_back().reserve(kBlock);
+                }
+                std::vector<uint8_t>& block = blocks.back();
+                const size_t offset = block.size();
                 from.LoadOutline(unit, stored);  // empty when the glyph has no outline
-                WriteGlyphShape(stored, scale, transform, scratch, buffer);
-                shapes.places_[i] = {worker, static_cast<uint32_t>(buffer.size() - offset), offset};
+                WriteGlyphShape(stored, scale, transform, scratch, block);
+                shapes.places_[i] = {worker, static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(offset),
+                                     static_cast<uint32_t>(block.size() - offset)};
                 glyph->Advance = from.AdvanceWidth(unit).value_or(0);
                 glyph->Loaded = true;
             }

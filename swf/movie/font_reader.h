@@ -33,12 +33,15 @@ public:
 private:
     friend WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs);
     struct Place {
-        uint32_t Buffer;  // which worker's buffer holds the shape
+        uint32_t Worker;
+        uint32_t Block;  // of the worker's blocks
+        uint32_t Offset;
         uint32_t Size;
-        size_t Offset;
     };
     std::vector<Place> places_;
-    std::array<std::vector<uint8_t>, 2> buffers_;  // one per worker
+    // Each worker's blocks: a shape lies within one block, and a block is
+    // never moved once filled, so no shape is copied as more are added.
+    std::array<std::vector<std::vector<uint8_t>>, 2> blocks_;
 };
 
 // Loads the outlines of glyphs in the form the font tag writes them, and
