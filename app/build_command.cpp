@@ -67,9 +67,11 @@ constexpr const char* kBuildHelp =
     "refused.\n"
     "\n"
     "INPUT must be a regular file, and a document may nest at most 64 levels deep\n"
-    "(a movie's description needs about a dozen). The whole document is read at\n"
-    "once: memory is about 8 times its size, up to 40 times for one of many tiny\n"
-    "records; past what the machine has, build says so and writes nothing.\n"
+    "(a movie's description needs about a dozen). The document is read a tag at\n"
+    "a time: memory is the movie's body and the tag being built (about 8 times\n"
+    "the tag's text), whatever the size of the document. A document that is not\n"
+    "JSON, or gives a member twice, is read whole to say what is wrong with it;\n"
+    "past what the machine has, build says so and writes nothing.\n"
     "OUT.swf must be a regular file or a new one: a folder, a device or a named\n"
     "pipe is refused.\n"
     "\n"
@@ -194,40 +196,29 @@ std::vector<uint8_t> EntryBody(BuildEntry& entry, uint8_t version, JsonBuilder& 
     return written;
 }
 
-// Writes every record, and End when asked, into body; returns the frames
-// shown.
-size_t WriteEntries(std::vector<BuildEntry>& entries, uint8_t version, JsonBuilder& header, MemoryStream& body,
-                    bool end) {
-    TBitsEngine engine(body, version);
-    size_t frames = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        BuildEntry& entry = entries[i];
-        entry.Offset = static_cast<int64_t>(body.Size());
-        if (!entry.Tag) continue;
-        frames += entry.Code == tagShowFrame;
-        try {
-            const std::vector<uint8_t> written = EntryBody(entry, version, header);
-            const bool isLong = entry.HeaderSize ? entry.HeaderSize == 6 : TakesLongHeader(entry.Code, written.size());
-            WriteRecordHeader(engine, entry.Code, static_cast<uint32_t>(written.size()), isLong);
-            engine.Stream.Write(written.data(), written.size());
-            entry.BodySize = static_cast<int64_t>(written.size());
-        } catch (const FieldError&) {
-            throw;
-        } catch (const Error& error) {
-            throw FieldError("Tags[" + std::to_string(i) + "]", error.what());
-        }
+// Writes the record of an entry taken from the document (End aside).
+void WriteEntry(BuildEntry& entry, size_t index, uint8_t version, JsonBuilder& checks, TBitsEngine& engine) {
+    try {
+        const std::vector<uint8_t> written = EntryBody(entry, version, checks);
+        const bool isLong = entry.HeaderSize ? entry.HeaderSize == 6 : TakesLongHeader(entry.Code, written.size());
+        WriteRecordHeader(engine, entry.Code, static_cast<uint32_t>(written.size()), isLong);
+        engine.Stream.Write(written.data(), written.size());
+        entry.BodySize = static_cast<int64_t>(written.size());
+    } catch (const FieldError&) {
+        throw;
+    } catch (const Error& error) {
+        throw FieldError("Tags[" + std::to_string(index) + "]", error.what());
     }
-    if (end) {
-        // End as the document gives it (the last entry), else the short form.
-        BuildEntry* given = !entries.empty() && entries.back().Code == tagEnd ? &entries.back() : nullptr;
-        const std::vector<uint8_t> none;
-        const std::vector<uint8_t>& body = given && given->Body ? *given->Body : none;
-        const bool isLong = given && given->HeaderSize ? given->HeaderSize == 6 : TakesLongHeader(tagEnd, body.size());
-        WriteRecordHeader(engine, tagEnd, static_cast<uint32_t>(body.size()), isLong);
-        engine.Stream.Write(body.data(), body.size());
-        if (given) given->BodySize = static_cast<int64_t>(body.size());
-    }
-    return frames;
+}
+
+// Writes End as the document gives it (its last entry), else in the short form.
+void WriteEnd(BuildEntry* given, TBitsEngine& engine) {
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& body = given && given->Body ? *given->Body : none;
+    const bool isLong = given && given->HeaderSize ? given->HeaderSize == 6 : TakesLongHeader(tagEnd, body.size());
+    WriteRecordHeader(engine, tagEnd, static_cast<uint32_t>(body.size()), isLong);
+    engine.Stream.Write(body.data(), body.size());
+    if (given) given->BodySize = static_cast<int64_t>(body.size());
 }
 
 }  // namespace
@@ -301,6 +292,18 @@ Json ParseDocument(std::span<const uint8_t> text) {
 }
 
 std::vector<uint8_t> BuildSwf(const Json& document) {
+    WholeJsonDocument whole(document);
+    return BuildSwf(whole);
+}
+
+std::vector<uint8_t> BuildSwf(BuildDocument& source) {
+    MemoryStream file;
+    BuildSwf(source, file);
+    return file.Bytes();
+}
+
+void BuildSwf(BuildDocument& source, ByteStream& out) {
+    const Json& document = source.Members();
     if (!document.is_object()) throw FieldError("(document)", "an object expected");
     // The version first: it decides how every text of the document is stored.
     JsonBuilder opening(document, "", kFirstUtf8Version);
@@ -337,22 +340,39 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     std::optional<uint16_t> frameCount;
     if (fields.Present("FrameCount", false)) Field(fields, "FrameCount", frameCount.emplace());
 
-    std::vector<BuildEntry> entries;
-    fields.List(
-        "Tags", 0, [&](size_t count) { entries.resize(count); },
-        [&](FieldVisitor& v, size_t i) {
-            entries[i].Given = &document["Tags"][i];
-            TakeEntry(dynamic_cast<JsonBuilder&>(v), entries[i], i + 1 == entries.size(),
-                      [&header, &entries, i] { return static_cast<int64_t>(kSwfOpeningSize + SwfHeaderRestSize(header)) + entries[i].Offset; });
-        });
-
+    fields.ListApart("Tags");
     fields.RefuseUnknown();
 
-    if (noEndTag && !entries.empty() && entries.back().Code == tagEnd) {
-        throw FieldError("NoEndTag", "the Tags end with End");
-    }
+    // The tags one at a time, each taken from the document, written, and
+    // checked against what the document says of it (where it went, its
+    // size) before the next is read; End is written after them.
     MemoryStream body;
-    const size_t frames = WriteEntries(entries, version, fields, body, !noEndTag);
+    TBitsEngine engine(body, version);
+    size_t frames = 0;
+    bool endGiven = false;
+    std::vector<FieldError> failed;
+    const int64_t headerSize = static_cast<int64_t>(kSwfOpeningSize + SwfHeaderRestSize(header));
+    bool last = false;
+    size_t index = 0;
+    for (const Json* given = source.NextTag(last); given; given = source.NextTag(last), ++index) {
+        BuildEntry entry;
+        entry.Given = given;
+        JsonBuilder checks = fields.Alongside();
+        checks.ListEntry("Tags", *given, index, [&](FieldVisitor& v, size_t) {
+            TakeEntry(dynamic_cast<JsonBuilder&>(v), entry, last, [&entry, headerSize] { return headerSize + entry.Offset; });
+        });
+        entry.Offset = static_cast<int64_t>(body.Size());
+        if (entry.Code == tagEnd) {
+            if (noEndTag) throw FieldError("NoEndTag", "the Tags end with End");
+            WriteEnd(&entry, engine);
+            endGiven = true;
+        } else {
+            frames += entry.Code == tagShowFrame;
+            WriteEntry(entry, index, version, checks, engine);
+        }
+        checks.RunChecks(failed);
+    }
+    if (!noEndTag && !endGiven) WriteEnd(nullptr, engine);
     body.Write(afterEnd.data(), afterEnd.size());
     // The count of a header holds 16 bits; more frames would be counted
     // wrong by every player.
@@ -363,18 +383,19 @@ std::vector<uint8_t> BuildSwf(const Json& document) {
     // The signature and the version as the document gives them (a
     // compressed movie older than 6 too, which the players of its time
     // could not inflate).
-    MemoryStream file;
     try {
-        WriteSwfFile(file, header, body);
+        WriteSwfFile(out, header, body);
     } catch (const ValueError& error) {
         throw FieldError("Tags", error.what());
     }
-    fields.CheckWritten();
-    std::vector<uint8_t> bytes = file.Bytes();
+    fields.RunChecks(failed);
+    JsonBuilder::ThrowDeepest(failed);
     if (lengthAsStored) {
-        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(storedLength >> (8 * i));
+        const uint8_t stored[4] = {static_cast<uint8_t>(storedLength), static_cast<uint8_t>(storedLength >> 8),
+                                   static_cast<uint8_t>(storedLength >> 16), static_cast<uint8_t>(storedLength >> 24)};
+        out.Seek(4);
+        out.Write(stored, sizeof stored);
     }
-    return bytes;
 }
 
 int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -399,9 +420,21 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     try {
         // A regular file only: a FIFO or a device is refused, not waited on.
-        const std::vector<uint8_t> text = ReadWholeFile(input);
-        const std::vector<uint8_t> bytes = BuildSwf(ParseDocument(text));
-        ReplaceFile(output, [&bytes](ByteStream& file) { file.Write(bytes.data(), bytes.size()); });
+        // Read a tag at a time; a document that cannot be is read whole,
+        // whose parse then says what is wrong with it.
+        // The movie goes straight into the file, which takes the place of
+        // the old one only once it is whole.
+        try {
+            FileStream text = FileStream::OpenRead(input);
+            JsonTextDocument document(text, kMaxDocumentDepth);
+            ReplaceFile(output, [&document](ByteStream& file) { BuildSwf(document, file); });
+        } catch (const WholeDocumentNeeded&) {
+            const Json whole = ParseDocument(ReadWholeFile(input));
+            ReplaceFile(output, [&whole](ByteStream& file) {
+                WholeJsonDocument document(whole);
+                BuildSwf(document, file);
+            });
+        }
         out << "wrote " << output << "\n";
         return 0;
     } catch (const Error& error) {

@@ -259,16 +259,23 @@ void JsonBuilder::List(const char* name, size_t, const std::function<void(size_t
     const Json& v = Required(name);
     if (!v.is_array()) throw FieldError(PathOf(name), "a list expected, not " + TypeName(v));
     resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-        const std::string path = PathOf(name) + "[" + std::to_string(i) + "]";
-        if (!v[i].is_object()) throw FieldError(path, "an object expected, not " + TypeName(v[i]));
-        JsonBuilder inner(v[i], path, Version());
-        Within(path, [&] {
-            entry(inner, i);
-            inner.RefuseUnknown();
-        });
-        std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
-    }
+    for (size_t i = 0; i < v.size(); ++i) ListEntry(name, v[i], i, entry);
+}
+
+void JsonBuilder::ListApart(const char* name) {
+    const Json& v = Required(name);
+    if (!v.is_array()) throw FieldError(PathOf(name), "a list expected, not " + TypeName(v));
+}
+
+void JsonBuilder::ListEntry(const char* name, const Json& value, size_t index, const Entry& entry) {
+    const std::string path = PathOf(name) + "[" + std::to_string(index) + "]";
+    if (!value.is_object()) throw FieldError(path, "an object expected, not " + TypeName(value));
+    JsonBuilder inner(value, path, Version());
+    Within(path, [&] {
+        entry(inner, index);
+        inner.RefuseUnknown();
+    });
+    std::move(inner.checks_.begin(), inner.checks_.end(), std::back_inserter(checks_));
 }
 
 void JsonBuilder::Derived(const char* name, const std::function<int64_t()>& computed) {
@@ -292,10 +299,12 @@ void JsonBuilder::Derived(const char* name, const std::function<int64_t()>& comp
 void JsonBuilder::AfterWriting(const std::function<void()>& check) { checks_.emplace_back(path_, check); }
 
 void JsonBuilder::CheckWritten() const {
-    // An edit shows in every value computed around it (a length, then the
-    // lengths that hold it, then the file's): the deepest is reported, as
-    // the nearest to the cause.
     std::vector<FieldError> failed;
+    RunChecks(failed);
+    ThrowDeepest(failed);
+}
+
+void JsonBuilder::RunChecks(std::vector<FieldError>& failed) const {
     for (const auto& [path, check] : checks_) {
         try {
             if (path.empty()) {
@@ -307,6 +316,12 @@ void JsonBuilder::CheckWritten() const {
             failed.push_back(error);
         }
     }
+}
+
+void JsonBuilder::ThrowDeepest(const std::vector<FieldError>& failed) {
+    // An edit shows in every value computed around it (a length, then the
+    // lengths that hold it, then the file's): the deepest is reported, as
+    // the nearest to the cause.
     if (failed.empty()) return;
     const auto depth = [](const FieldError& error) {
         return std::count(error.Path.begin(), error.Path.end(), '.') + std::count(error.Path.begin(), error.Path.end(), '[');

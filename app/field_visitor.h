@@ -102,6 +102,16 @@ public:
     // Runs the checks of derived values and of AfterWriting; if any fails,
     // throws FieldError with the whole path of the deepest.
     void CheckWritten() const;
+    // Runs the checks, adding the errors of those that fail to failed.
+    void RunChecks(std::vector<FieldError>& failed) const;
+    // Throws the deepest of the errors, if any, as CheckWritten does.
+    static void ThrowDeepest(const std::vector<FieldError>& failed);
+    // A list whose entries come apart from the object (one too long to hold
+    // whole): asks for it, a list, as List does; ListEntry walks each entry.
+    void ListApart(const char* name);
+    // Walks one entry of such a list as List walks each of its entries; the
+    // checks of the entry's fields go to this builder.
+    void ListEntry(const char* name, const Json& value, size_t index, const Entry& entry);
     // A builder over the same object, with checks of its own; the members
     // either asks for count as known to both.
     JsonBuilder Alongside() const { return Alongside(Version()); }
