@@ -1,5 +1,7 @@
 #include "app/json_document_reader.h"
 
+#include <cstring>
+
 namespace marblewick {
 namespace {
 
@@ -139,55 +141,64 @@ void JsonTextDocument::SkipSpace() {
 void JsonTextDocument::ReadValue(int depth, std::string* text) {
     // Only what tells where the value ends is looked at here: the parse of
     // the piece (or of the whole document) judges the rest. No JSON text
-    // holds a zero byte (strings escape it).
-    const auto take = [&](int c) {
-        if (c < 0 || c == 0) throw WholeDocumentNeeded();
-        if (text) text->push_back(static_cast<char>(c));
-        Advance();
-    };
-    int c = Peek();
-    if (c == '{' || c == '[') {
-        int level = 0;
-        bool inString = false, escaped = false;
-        do {
-            c = Peek();
-            take(c);
+    // holds a zero byte (strings escape it). The buffer is walked a run at
+    // a time, and each run kept whole.
+    const int first = Peek();
+    enum { kCompound, kString, kOther } kind = first == '{' || first == '[' ? kCompound : first == '"' ? kString : kOther;
+    int level = 0;
+    bool inString = false, escaped = false, done = false;
+    while (!done) {
+        if (at_ == end_) {
+            Fill();
+            if (end_ == 0) {
+                if (kind == kOther) return;  // a number or literal ends with the text
+                throw WholeDocumentNeeded();
+            }
+        }
+        const uint8_t* const from = buffer_.data() + at_;
+        const uint8_t* const to = buffer_.data() + end_;
+        const uint8_t* p = from;
+        while (p < to && !done) {
+            const uint8_t c = *p;
+            if (c == 0) throw WholeDocumentNeeded();
+            if (kind == kOther) {
+                // A number or a literal: up to what follows a value.
+                if (c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r') break;
+                ++p;
+                continue;
+            }
+            if (inString && !escaped && c != '"' && c != '\\') {
+                // The characters up to the next quote or backslash, at once.
+                const auto* end = static_cast<const uint8_t*>(std::memchr(p, '"', static_cast<size_t>(to - p)));
+                if (!end) end = to;
+                if (const auto* slash = static_cast<const uint8_t*>(std::memchr(p, '\\', static_cast<size_t>(end - p)))) {
+                    end = slash;
+                }
+                if (std::memchr(p, 0, static_cast<size_t>(end - p))) throw WholeDocumentNeeded();
+                p = end;
+                continue;
+            }
+            ++p;
             if (inString) {
                 if (escaped) {
                     escaped = false;
                 } else if (c == '\\') {
                     escaped = true;
-                } else if (c == '"') {
+                } else {  // the closing quote
                     inString = false;
+                    done = kind == kString;
                 }
             } else if (c == '"') {
                 inString = true;
             } else if (c == '{' || c == '[') {
                 if (depth + ++level > maxDepth_) throw WholeDocumentNeeded();
-            } else if (c == '}' || c == ']') {
-                --level;
-            }
-        } while (level > 0);
-        return;
-    }
-    if (c == '"') {
-        take(c);
-        for (bool escaped = false;;) {
-            c = Peek();
-            take(c);
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                return;
+            } else if ((c == '}' || c == ']') && --level == 0) {
+                done = true;
             }
         }
-    }
-    // A number or a literal: up to what follows a value.
-    for (c = Peek(); c >= 0 && c != ',' && c != ']' && c != '}' && c != ' ' && c != '\t' && c != '\n' && c != '\r';
-         c = Peek()) {
-        take(c);
+        if (kind == kOther && p < to) done = true;
+        if (text) text->append(reinterpret_cast<const char*>(from), static_cast<size_t>(p - from));
+        at_ += static_cast<size_t>(p - from);
     }
 }
 

@@ -166,7 +166,10 @@ for movie in movies:
             subprocess.run([marblewick, "dump", "--json", movie], stdout=f, check=True)
         ours, dump = alternate([marblewick, "build", document, "--output", os.path.join(work, "built.swf")],
                                [marblewick, "dump", "--json", movie])
-        row(f"build {name}", ours, dump, 1.5, f"against dump --json; document {os.path.getsize(document) >> 20} MiB")
+        # Memory: the movie written (its body, and for CWS its compressed
+        # body), not the document.
+        row(f"build {name}", ours, dump, 1.5, f"against dump --json; document {os.path.getsize(document) >> 20} MiB, "
+            f"movie {os.path.getsize(movie) >> 20} MiB")
     plain = movie.replace(".swf", "-plain.swf")
     if wanted("extract") and os.path.exists(plain):
         # The floor reads the asset bytes and writes them, as one file: the
