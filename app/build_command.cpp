@@ -346,7 +346,14 @@ void BuildSwf(BuildDocument& source, ByteStream& out) {
     // The tags one at a time, each taken from the document, written, and
     // checked against what the document says of it (where it went, its
     // size) before the next is read; End is written after them.
+    // Room set aside is only taken as it is written: the body grows without
+    // copies.
     MemoryStream body;
+    try {
+        body.Reserve(source.BodyRoom());
+    } catch (const std::exception&) {
+        // (no room to set aside: the body grows as it goes)
+    }
     TBitsEngine engine(body, version);
     size_t frames = 0;
     bool endGiven = false;

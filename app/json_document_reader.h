@@ -22,6 +22,9 @@ public:
     // The next entry of Tags, and whether it is the last; nullptr past the
     // last. The entry stays valid until the next call.
     virtual const Json* NextTag(bool& last) = 0;
+    // Room worth setting aside for the movie's body: a document in text is
+    // no smaller than the body it describes, as a rule. 0 when unknown.
+    virtual uint64_t BodyRoom() const { return 0; }
 };
 
 // A document held whole.
@@ -57,6 +60,7 @@ public:
     JsonTextDocument(ByteStream& input, int maxDepth);
     const Json& Members() const override { return members_; }
     const Json* NextTag(bool& last) override;
+    uint64_t BodyRoom() const override { return input_.Size(); }
 
 private:
     int Peek();
