@@ -448,31 +448,33 @@ TEST_F(BuildCommandTest, WritesTheMovie) {
     EXPECT_EQ(ToHex(ReadFile(output)), "46 57 53 06 17 00 00 00 60 00 3E 80 00 1F 40 00 0C 01 00 40 00 00 00");
 }
 
+// The members of a document besides its Tags, as text.
+const std::string kHeaderMembers = R"("Signature": "FWS", "Version": 6, "FrameRate": 12,
+        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000})";
+
 // The command reads a document a tag at a time: whatever the layout of the
 // text (the members in any order, strings that hold brackets and quotes,
 // escapes, an empty list, a sprite's tags within a tag), the movie is the one
 // the whole document builds.
 TEST_F(BuildCommandTest, ReadingATagAtATimeBuildsWhatTheWholeDocumentBuilds) {
-    const std::string header = R"("Signature": "FWS", "Version": 6, "FrameRate": 12,
-        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000})";
     const struct {
         const char* Name;
         std::string Text;
     } cases[] = {
         {"as dump writes it", Doc(R"([{"TagName": "ShowFrame"}, {"TagName": "ShowFrame"}])")},
-        {"Tags first", "{\"Tags\": [{\"TagName\": \"ShowFrame\"}], " + header + "}"},
-        {"no tags", "{" + header + ", \"Tags\": []}"},
+        {"Tags first", "{\"Tags\": [{\"TagName\": \"ShowFrame\"}], " + kHeaderMembers + "}"},
+        {"no tags", "{" + kHeaderMembers + ", \"Tags\": []}"},
         {"a text of brackets, quotes and escapes",
-         "{" + header + R"(, "Tags": [{"TagName": "FrameLabel", "NamedAnchor": false, "Name": "[{\"]}\\ \u0041"},
+         "{" + kHeaderMembers + R"(, "Tags": [{"TagName": "FrameLabel", "NamedAnchor": false, "Name": "[{\"]}\\ \u0041"},
                                       {"TagName": "ShowFrame"}]})"},
         {"spaces, tabs and line ends everywhere",
-         "\r\n {\t" + header + " ,\n \"Tags\"\t:\n[ {\"TagID\" : 1 } ,\r\n{ \"TagID\":1}\n]\n}\n\n"},
+         "\r\n {\t" + kHeaderMembers + " ,\n \"Tags\"\t:\n[ {\"TagID\" : 1 } ,\r\n{ \"TagID\":1}\n]\n}\n\n"},
         {"tags within a tag",
-         "{" + header + R"(, "Tags": [{"TagName": "DefineSprite", "SpriteID": 1, "FrameCount": 1,
+         "{" + kHeaderMembers + R"(, "Tags": [{"TagName": "DefineSprite", "SpriteID": 1, "FrameCount": 1,
                                        "ControlTags": [{"TagName": "ShowFrame"}]}, {"TagName": "ShowFrame"}]})"},
         {"End given, in its long form",
-         "{" + header + R"(, "Tags": [{"TagName": "ShowFrame"}, {"TagID": 0, "HeaderSize": 6}]})"},
-        {"offsets and sizes given", "{" + header + R"(, "Tags": [{"TagName": "ShowFrame", "Offset": 19, "BodySize": 0},
+         "{" + kHeaderMembers + R"(, "Tags": [{"TagName": "ShowFrame"}, {"TagID": 0, "HeaderSize": 6}]})"},
+        {"offsets and sizes given", "{" + kHeaderMembers + R"(, "Tags": [{"TagName": "ShowFrame", "Offset": 19, "BodySize": 0},
                                                                 {"TagName": "ShowFrame", "Offset": 21}]})"},
     };
     for (const auto& c : cases) {
@@ -488,24 +490,22 @@ TEST_F(BuildCommandTest, ReadingATagAtATimeBuildsWhatTheWholeDocumentBuilds) {
 // member given twice, a value given for a tag's place or size that differs
 // from where it went (the deepest of several), End before the last tag.
 TEST_F(BuildCommandTest, ReadingATagAtATimeTellsWhatTheWholeDocumentTells) {
-    const std::string header = R"("Signature": "FWS", "Version": 6, "FrameRate": 12,
-        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000})";
     const struct {
         const char* Name;
         std::string Text;
         const char* Said;
     } cases[] = {
-        {"a broken tag", "{" + header + ",\n\"Tags\": [{\"TagName\": \"ShowFrame\"},\n {\"TagID\": tru}]}",
+        {"a broken tag", "{" + kHeaderMembers + ",\n\"Tags\": [{\"TagName\": \"ShowFrame\"},\n {\"TagID\": tru}]}",
          "not JSON: parse error at line 4, column "},
-        {"a list not closed", "{" + header + ", \"Tags\": [{\"TagID\": 1}", "not JSON"},
-        {"bytes after the document", "{" + header + ", \"Tags\": []} x", "not JSON"},
-        {"Tags twice, the last taken", "{" + header + R"(, "Tags": [{"TagID": 1}], "Tags": [{"TagName": "Nothing"}]})",
+        {"a list not closed", "{" + kHeaderMembers + ", \"Tags\": [{\"TagID\": 1}", "not JSON"},
+        {"bytes after the document", "{" + kHeaderMembers + ", \"Tags\": []} x", "not JSON"},
+        {"Tags twice, the last taken", "{" + kHeaderMembers + R"(, "Tags": [{"TagID": 1}], "Tags": [{"TagName": "Nothing"}]})",
          "Tags[0].TagName: "},
-        {"a place given wrong", "{" + header + R"(, "Tags": [{"TagID": 1}, {"TagID": 1, "Offset": 99}]})",
+        {"a place given wrong", "{" + kHeaderMembers + R"(, "Tags": [{"TagID": 1}, {"TagID": 1, "Offset": 99}]})",
          "Tags[1].Offset: given as 99, but the movie written has 21"},
-        {"End before the last", "{" + header + R"(, "Tags": [{"TagID": 0}, {"TagID": 1}]})",
+        {"End before the last", "{" + kHeaderMembers + R"(, "Tags": [{"TagID": 0}, {"TagID": 1}]})",
          "Tags[0].TagID: End comes last"},
-        {"End with NoEndTag", "{" + header + R"(, "NoEndTag": true, "Tags": [{"TagID": 1}, {"TagID": 0}]})",
+        {"End with NoEndTag", "{" + kHeaderMembers + R"(, "NoEndTag": true, "Tags": [{"TagID": 1}, {"TagID": 0}]})",
          "NoEndTag: the Tags end with End"},
     };
     for (const auto& c : cases) {
