@@ -343,9 +343,6 @@ void BuildSwf(BuildDocument& source, ByteStream& out) {
     fields.ListApart("Tags");
     fields.RefuseUnknown();
 
-    // The tags one at a time, each taken from the document, written, and
-    // checked against what the document says of it (where it went, its
-    // size) before the next is read; End is written after them.
     // Room set aside is only taken as it is written: the body grows without
     // copies.
     MemoryStream body;
@@ -359,6 +356,9 @@ void BuildSwf(BuildDocument& source, ByteStream& out) {
     bool endGiven = false;
     std::vector<FieldError> failed;
     const int64_t headerSize = static_cast<int64_t>(kSwfOpeningSize + SwfHeaderRestSize(header));
+    // The tags one at a time, each taken from the document, written, and
+    // checked against what the document says of it (where it went, its
+    // size) before the next is read; End is written after them.
     bool last = false;
     size_t index = 0;
     for (const Json* given = source.NextTag(last); given; given = source.NextTag(last), ++index) {
