@@ -1,5 +1,6 @@
 #include "app/json_document_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace marblewick {
@@ -46,7 +47,10 @@ const Json* WholeJsonDocument::NextTag(bool& last) {
 // --- a document in text ------------------------------------------------------------
 
 JsonTextDocument::JsonTextDocument(ByteStream& input, int maxDepth)
-    : input_(input), maxDepth_(maxDepth), buffer_(kReadSize) {
+    : input_(input),
+      maxDepth_(maxDepth),
+      bufferSize_(static_cast<size_t>(std::clamp<uint64_t>(input.Size(), 1, kReadSize))) {
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bufferSize_);
     members_ = Json::object();
     SkipSpace();
     if (Peek() != '{') throw WholeDocumentNeeded();
@@ -116,7 +120,7 @@ const Json* JsonTextDocument::NextTag(bool& last) {
 void JsonTextDocument::Fill() {
     bufferStart_ += end_;
     at_ = 0;
-    end_ = input_.ReadSome(buffer_.data(), buffer_.size());
+    end_ = input_.ReadSome(buffer_.get(), bufferSize_);
 }
 
 int JsonTextDocument::Peek() {
@@ -155,8 +159,8 @@ void JsonTextDocument::ReadValue(int depth, std::string* text) {
                 throw WholeDocumentNeeded();
             }
         }
-        const uint8_t* const from = buffer_.data() + at_;
-        const uint8_t* const to = buffer_.data() + end_;
+        const uint8_t* const from = buffer_.get() + at_;
+        const uint8_t* const to = buffer_.get() + end_;
         const uint8_t* p = from;
         while (p < to && !done) {
             const uint8_t c = *p;

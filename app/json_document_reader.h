@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,10 @@ private:
 
     ByteStream& input_;
     int maxDepth_;
-    std::vector<uint8_t> buffer_;
-    uint64_t bufferStart_ = 0;  // the file offset of buffer_[0]
+    // Read into as needed, never filled in advance; no larger than the text.
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t bufferSize_ = 0;
+    uint64_t bufferStart_ = 0;  // the offset of buffer_[0] in the text
     size_t at_ = 0, end_ = 0;
     Json members_;
     uint64_t tagsOffset_ = 0;  // where the Tags list opens, when it does
