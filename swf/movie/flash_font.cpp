@@ -75,9 +75,7 @@ WrittenShapes LoadForWriting(TFlashFont& font, const std::vector<TFlashChar*>& o
     const SelectedFont face(MakeLogFont(font), font.CharUnits());
     font.LoadedFace = face.FamilyName();
     for (TFlashChar* glyph : drawn) LoadGlyph(face, *glyph);
-    WrittenShapes shapes = LoadWrittenShapes(face, fromFace);
-    for (TFlashChar* glyph : fromFace) glyph->OutlineFromFace = true;
-    return shapes;
+    return LoadWrittenShapes(face, fromFace);
 }
 
 }  // namespace
@@ -162,7 +160,6 @@ void TFlashFont::LoadGlyphs() {
         }
     }
 }
-
 
 int32_t TFlashFont::ScaleToSize(int32_t value) const { return RoundToInt32(value / 1024.0 * Size); }
 

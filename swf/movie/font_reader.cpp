@@ -160,6 +160,7 @@ WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* 
                                      static_cast<uint32_t>(block.size() - offset)};
                 glyph->Advance = from.AdvanceWidth(unit).value_or(0);
                 glyph->Loaded = true;
+                glyph->OutlineFromFace = true;
             }
         }
     };

@@ -45,8 +45,9 @@ private:
 };
 
 // Loads the outlines of glyphs in the form the font tag writes them, and
-// sets their advances and Loaded, as LoadGlyph would but leaving Records
-// as they are.
+// sets their advances, Loaded and OutlineFromFace (each glyph as it is
+// read, so that one a failed load left half done is read again), leaving
+// Records as they are.
 WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* const> glyphs);
 // Draws the native outline of a code unit into the builder, mirrored to y down.
 void GlyphOutline(const SelectedFont& face, char16_t unit, TFlashEdges& builder);
