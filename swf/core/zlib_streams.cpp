@@ -7,11 +7,12 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include <marblewick/platform/errors.h>
+#include "platform/helper_thread.h"
 #include "platform/usable_cores.h"
 
 namespace marblewick {
@@ -31,18 +32,23 @@ constexpr size_t kProbeBlock = 64 * 1024;
 constexpr size_t kProbeSample = 8 * 1024;
 constexpr size_t kMixedFrom = 1024 * 1024;
 
-std::vector<bool> AlreadyCompressedBlocks(std::span<const uint8_t> data) {
+// Which blocks to store, when at least half of them are; nothing when more
+// than half are compressible, known as soon as that many are found.
+std::optional<std::vector<bool>> BlocksToStore(std::span<const uint8_t> data) {
     const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> fast(libdeflate_alloc_compressor(1),
                                                                                         libdeflate_free_compressor);
     if (!fast) throw std::bad_alloc();
     std::vector<bool> stored((data.size() + kProbeBlock - 1) / kProbeBlock);
+    size_t compressible = 0;
     uint8_t packed[kProbeSample + kProbeSample / 8];
     for (size_t block = 0; block < stored.size(); ++block) {
         const size_t begin = block * kProbeBlock, size = std::min(kProbeBlock, data.size() - begin);
-        if (size < kProbeSample) continue;
-        const uint8_t* sample = data.data() + begin + (size - kProbeSample) / 2;
-        const size_t got = libdeflate_deflate_compress(fast.get(), sample, kProbeSample, packed, sizeof packed);
-        stored[block] = got == 0 || got * 20 >= kProbeSample * 19;
+        if (size >= kProbeSample) {
+            const uint8_t* sample = data.data() + begin + (size - kProbeSample) / 2;
+            const size_t got = libdeflate_deflate_compress(fast.get(), sample, kProbeSample, packed, sizeof packed);
+            stored[block] = got == 0 || got * 20 >= kProbeSample * 19;
+        }
+        if (!stored[block] && ++compressible * 2 > stored.size()) return std::nullopt;
     }
     return stored;
 }
@@ -193,18 +199,18 @@ void DeflatePieces(std::span<const uint8_t> data, size_t count, ByteStream& out)
     };
     const size_t helpers = std::min(count, UsableCores()) - 1;
     std::vector<std::exception_ptr> failures(helpers);
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<HelperThread>> threads;
     threads.reserve(helpers);
     for (size_t i = 0; i < helpers; ++i) {
         try {
-            threads.emplace_back([&, i] {
+            threads.push_back(std::make_unique<HelperThread>([&, i] {
                 try {
                     work();
                 } catch (...) {
                     failures[i] = std::current_exception();
                     failed = true;
                 }
-            });
+            }));
         } catch (const std::system_error&) {
             break;  // no more threads to be had: those there are do it all
         }
@@ -216,7 +222,7 @@ void DeflatePieces(std::span<const uint8_t> data, size_t count, ByteStream& out)
         mine = std::current_exception();
         failed = true;
     }
-    for (std::thread& thread : threads) thread.join();
+    for (const std::unique_ptr<HelperThread>& thread : threads) thread->Join();
     if (mine) std::rethrow_exception(mine);
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
@@ -409,9 +415,8 @@ uint64_t InflateStream::TrailingInput() const {
 
 void DeflateWhole(std::span<const uint8_t> data, ByteStream& out) {
     if (data.size() >= kMixedFrom && data.size() <= UINT32_MAX) {
-        const std::vector<bool> stored = AlreadyCompressedBlocks(data);
-        if (static_cast<size_t>(std::count(stored.begin(), stored.end(), true)) * 2 >= stored.size()) {
-            MixedDeflate(data, stored, out);
+        if (const std::optional<std::vector<bool>> stored = BlocksToStore(data)) {
+            MixedDeflate(data, *stored, out);
             return;
         }
     }

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <thread>
 
+#include "platform/helper_thread.h"
 #include "platform/usable_cores.h"
 #include "swf/core/rounding.h"
 #include <marblewick/swf/movie/flash_font.h>
@@ -169,7 +169,7 @@ WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* 
         return shapes;
     }
     std::exception_ptr failure;
-    std::thread second([&] {
+    HelperThread second([&] {
         try {
             const std::unique_ptr<SelectedFont> copy = face.OpenCopy();
             work(*copy, 1);
@@ -182,10 +182,10 @@ WrittenShapes LoadWrittenShapes(const SelectedFont& face, std::span<TFlashChar* 
         work(face, 0);
     } catch (...) {
         failed = true;
-        second.join();
+        second.Join();
         throw;
     }
-    second.join();
+    second.Join();
     if (failure) std::rethrow_exception(failure);
     return shapes;
 }
