@@ -11,6 +11,7 @@
 #include <marblewick/platform/file_stream.h>
 #include <marblewick/swf/extract/asset_extractor.h>
 #include <marblewick/swf/tags/do_action.h>
+#include <marblewick/swf/tags/place_object.h>
 #include <marblewick/swf/tags/sound_tags.h>
 #include <marblewick/swf/tags/swf_file_reader.h>
 #include <marblewick/swf/tags/tag_factory.h>
@@ -87,17 +88,22 @@ std::string ScriptText(const Json& actions) {
 }
 
 // Whether a tag can hold action lists: only those are described to find
-// them (describing a tag of megabytes of sound data takes long).
-bool MayHoldActions(uint16_t code) {
-    switch (code) {
+// them (describing a tag of megabytes of sound data takes long). A
+// placement holds them only as clip actions, which most have none of (a
+// movie of video places its video anew every frame).
+bool MayHoldActions(const TSWFObject& tag) {
+    switch (tag.TagID) {
         case tagDoAction:
         case tagDoInitAction:
-        case tagPlaceObject2:
-        case tagPlaceObject3:
         case tagDefineButton:
         case tagDefineButton2:
         case tagDefineSprite:
             return true;
+        case tagPlaceObject2:
+        case tagPlaceObject3: {
+            const auto* place = dynamic_cast<const TSWFPlaceObject2*>(&tag);
+            return !place || place->PlaceFlagHasClipActions;
+        }
         default:
             return false;
     }
@@ -205,13 +211,14 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
                         streamCompression = head->StreamSoundCompression;
                     }
                 }
-                assets = extractor.Extract(*tag);
-                if ((kinds.empty() || kinds.count("script")) && MayHoldActions(record.Header.TagID)) {
+                // The scripts first: the extractor may then take the tag's data.
+                std::vector<ExtractedAsset> scripts;
+                if ((kinds.empty() || kinds.count("script")) && MayHoldActions(*tag)) {
                     Json fields = Json::object();
                     DescribeTagFields(*tag, fields, DescribeOptions{reader.Header.Version, true});
-                    std::vector<std::pair<std::string, std::string>> scripts;
-                    FindScripts(fields, "", scripts);
-                    for (auto& [where, text] : scripts) {
+                    std::vector<std::pair<std::string, std::string>> found;
+                    FindScripts(fields, "", found);
+                    for (auto& [where, text] : found) {
                         ExtractedAsset script;
                         script.Kind = "script";
                         script.CharacterID = tag->CharacterId();
@@ -220,9 +227,11 @@ ExtractReport ExtractMovie(const std::string& input, const std::string& dir, con
                         script.Extension = "txt";
                         script.Format = "actions at offset " + std::to_string(record.Offset) + ", " + where;
                         script.Bytes.assign(text.begin(), text.end());
-                        assets.push_back(std::move(script));
+                        scripts.push_back(std::move(script));
                     }
                 }
+                assets = extractor.Extract(std::move(*tag));
+                for (ExtractedAsset& script : scripts) assets.push_back(std::move(script));
             } catch (const FormatError& error) {
                 fail(record.Offset, TagCodeName(record.Header.TagID), error.Reason());
                 continue;

@@ -419,7 +419,7 @@ TrueTypeFontData FontOutlines(const TSWFDefineFont& font, uint8_t version) {
     return data;
 }
 
-void AssetExtractor::FollowVideo(const TSWFObject& tag, uint32_t frame) {
+void AssetExtractor::FollowVideo(const TSWFObject& tag, uint32_t frame, TSWFObject* movable) {
     if (!Wanted("video")) return;
     if (const auto* stream = dynamic_cast<const TSWFDefineVideoStream*>(&tag)) {
         Video& video = videos_[stream->CharacterID];
@@ -428,8 +428,12 @@ void AssetExtractor::FollowVideo(const TSWFObject& tag, uint32_t frame) {
         // Frames of a stream not (yet) defined are what players drop too.
         const auto found = videos_.find(packet->StreamID);
         if (found == videos_.end()) return;
-        const auto data = packet->DataBytes();
-        found->second.Frames.emplace_back(frame, std::vector<uint8_t>(data.begin(), data.end()));
+        if (auto* owner = dynamic_cast<TSWFVideoFrame*>(movable)) {
+            found->second.Frames.emplace_back(frame, owner->TakeData());
+        } else {
+            const auto data = packet->DataBytes();
+            found->second.Frames.emplace_back(frame, std::vector<uint8_t>(data.begin(), data.end()));
+        }
     }
 }
 
@@ -501,7 +505,11 @@ std::vector<ExtractedAsset> AssetExtractor::Finish(std::vector<ExtractFailure>* 
     return assets;
 }
 
-std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
+std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) { return ExtractFrom(tag, nullptr); }
+
+std::vector<ExtractedAsset> AssetExtractor::Extract(TSWFObject&& tag) { return ExtractFrom(tag, &tag); }
+
+std::vector<ExtractedAsset> AssetExtractor::ExtractFrom(const TSWFObject& tag, TSWFObject* movable) {
     std::vector<ExtractedAsset> assets;
     // The most frequent tags, which give no asset of their own, take the
     // short way (a movie of stream sound is thousands of blocks).
@@ -511,6 +519,10 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
     }
     if (tag.TagID == tagShowFrame) {
         ++mainFrame_;
+        return assets;
+    }
+    if (tag.TagID == tagVideoFrame) {
+        FollowVideo(tag, mainFrame_, movable);
         return assets;
     }
     // What later tags need.
@@ -532,7 +544,7 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
         fonts_[font->FontID] = {TagCodeName(tag.TagID), FontOutlines(*font, Version)};
     }
     Follow(main_, tag);
-    FollowVideo(tag, mainFrame_);
+    FollowVideo(tag, mainFrame_, movable);
     if (tag.TagID == tagShowFrame) ++mainFrame_;
     if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(&tag)) {
         Stream stream;
@@ -540,7 +552,7 @@ std::vector<ExtractedAsset> AssetExtractor::Extract(const TSWFObject& tag) {
         for (const auto& control : sprite->ControlTags) {
             if (const auto* object = dynamic_cast<const TSWFObject*>(control.get())) {
                 Follow(stream, *object);
-                FollowVideo(*object, frame);
+                FollowVideo(*object, frame, nullptr);
                 if (object->TagID == tagShowFrame) ++frame;
             }
         }

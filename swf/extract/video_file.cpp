@@ -59,10 +59,15 @@ uint8_t Vp6Adjustment(uint8_t codec, std::span<const uint8_t> packet, uint16_t w
 
 uint8_t FlvRateIndex(int rate) { return rate >= 44100 ? 3 : rate >= 22050 ? 2 : rate >= 11025 ? 1 : 0; }
 
+// A tag of the file: up to two bytes of its own before the data it takes
+// from a packet or a frame, which stays where it is until the file is made.
 struct FlvTag {
     uint32_t TimeMs;
     uint8_t Type;
-    std::vector<uint8_t> Data;
+    uint8_t Prefix[2];
+    uint8_t PrefixSize;
+    std::span<const uint8_t> Data;
+    size_t Size() const { return PrefixSize + Data.size(); }
 };
 
 }  // namespace
@@ -113,16 +118,16 @@ std::vector<uint8_t> FlvFile(uint8_t codec, uint16_t width, uint16_t height, std
     for (const TimedVideoPacket& frame : video) {
         const std::span<const uint8_t> packet = frame.Packet;
         const uint8_t type = VideoPacketFrameType(codec, packet);
-        FlvTag tag{frame.TimeMs, kVideoTag, {}};
-        tag.Data.reserve(packet.size() + 2);
-        if (!(IsScreenVideo(codec) && HasHeaderByte(codec, packet))) tag.Data.push_back(static_cast<uint8_t>(type << 4 | codec));
+        FlvTag tag{frame.TimeMs, kVideoTag, {}, 0, packet};
+        if (!(IsScreenVideo(codec) && HasHeaderByte(codec, packet))) {
+            tag.Prefix[tag.PrefixSize++] = static_cast<uint8_t>(type << 4 | codec);
+        }
         if (codec == codecVP6 || codec == codecVP6Alpha) {
             // One cropping for the stream, from its first key frame.
             if (!adjusted && type == 1) adjustment = Vp6Adjustment(codec, packet, width, height), adjusted = true;
-            tag.Data.push_back(adjustment);
+            tag.Prefix[tag.PrefixSize++] = adjustment;
         }
-        tag.Data.insert(tag.Data.end(), packet.begin(), packet.end());
-        tags.push_back(std::move(tag));
+        tags.push_back(tag);
     }
     const size_t videoTags = tags.size();
     uint64_t samples = 0;
@@ -134,10 +139,10 @@ std::vector<uint8_t> FlvFile(uint8_t codec, uint16_t width, uint16_t height, std
         const size_t length = std::min<size_t>(TMPEGaudio::FrameLength(frame), audio.Frames.size() - at);
         const int rate = TMPEGaudio::TableSampleRate(frame);
         if (length < 4 || rate <= 0) break;
-        FlvTag tag{static_cast<uint32_t>(samples * 1000 / static_cast<uint64_t>(rate)), kAudioTag, {}};
-        tag.Data.push_back(static_cast<uint8_t>(0x20 | FlvRateIndex(rate) << 2 | 0x02 | (audio.Stereo ? 1 : 0)));
-        tag.Data.insert(tag.Data.end(), h, h + length);
-        tags.push_back(std::move(tag));
+        FlvTag tag{static_cast<uint32_t>(samples * 1000 / static_cast<uint64_t>(rate)), kAudioTag, {}, 1,
+                   audio.Frames.subspan(at, length)};
+        tag.Prefix[0] = static_cast<uint8_t>(0x20 | FlvRateIndex(rate) << 2 | 0x02 | (audio.Stereo ? 1 : 0));
+        tags.push_back(tag);
         // Layer III frames hold 1152 samples in MPEG-1, 576 in MPEG-2 and 2.5.
         samples += frame.VersionID == 3 ? 1152 : 576;
         at += length;
@@ -145,20 +150,29 @@ std::vector<uint8_t> FlvFile(uint8_t codec, uint16_t width, uint16_t height, std
     // Video and audio interleaved by time, each in its own order.
     std::stable_sort(tags.begin(), tags.end(), [](const FlvTag& a, const FlvTag& b) { return a.TimeMs < b.TimeMs; });
 
-    std::vector<uint8_t> out = {'F', 'L', 'V', 1, static_cast<uint8_t>((tags.size() > videoTags ? 4 : 0) | 1)};
+    // The header (9 bytes and the size of the tag before the first, 0), and
+    // each tag with its 11-byte header and the 4-byte size after it.
+    size_t total = 13;
+    for (const FlvTag& tag : tags) {
+        if (tag.Size() > 0xFFFFFF) {
+            throw ValueError("a packet of " + std::to_string(tag.Size()) + " bytes, larger than an FLV tag holds");
+        }
+        total += 15 + tag.Size();
+    }
+    std::vector<uint8_t> out;
+    out.reserve(total);
+    out.insert(out.end(), {'F', 'L', 'V', 1, static_cast<uint8_t>((tags.size() > videoTags ? 4 : 0) | 1)});
     PutBe(out, 9, 4);
     PutBe(out, 0, 4);  // the size of the tag before the first
     for (const FlvTag& tag : tags) {
-        if (tag.Data.size() > 0xFFFFFF) {
-            throw ValueError("a packet of " + std::to_string(tag.Data.size()) + " bytes, larger than an FLV tag holds");
-        }
         out.push_back(tag.Type);
-        PutBe(out, static_cast<uint32_t>(tag.Data.size()), 3);
+        PutBe(out, static_cast<uint32_t>(tag.Size()), 3);
         PutBe(out, tag.TimeMs & 0xFFFFFF, 3);
         out.push_back(static_cast<uint8_t>(tag.TimeMs >> 24));
         PutBe(out, 0, 3);  // stream ID
+        out.insert(out.end(), tag.Prefix, tag.Prefix + tag.PrefixSize);
         out.insert(out.end(), tag.Data.begin(), tag.Data.end());
-        PutBe(out, static_cast<uint32_t>(11 + tag.Data.size()), 4);
+        PutBe(out, static_cast<uint32_t>(11 + tag.Size()), 4);
     }
     return out;
 }

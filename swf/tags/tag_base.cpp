@@ -134,6 +134,21 @@ std::span<const uint8_t> TSWFDataObject::DataBytes() const {
     return {Data, static_cast<size_t>(DataSize)};
 }
 
+std::vector<uint8_t> TSWFDataObject::TakeData() {
+    std::vector<uint8_t> data;
+    const std::span<const uint8_t> bytes = DataBytes();
+    if (OwnsData && bytes.data() == ownedData_.data() && bytes.size() == ownedData_.size()) {
+        data = std::move(ownedData_);
+    } else {
+        data.assign(bytes.begin(), bytes.end());
+    }
+    ownedData_ = {};
+    Data = nullptr;
+    DataSize = 0;
+    OwnsData = false;
+    return data;
+}
+
 void TSWFDataObject::WriteData(TBitsEngine& engine) {
     if (fixedPartOnly_) return;
     if (OnDataWrite) {

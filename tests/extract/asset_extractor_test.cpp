@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/build_command.h"
 #include "app/extract_command.h"
 #include <marblewick/swf/tags/edit_text.h>
 #include <marblewick/swf/tags/font_info_tags.h>
@@ -275,6 +276,29 @@ TEST_F(ExtractCommand, ScriptsBecomeText) {
               "  Play\n"
               "label 1:\n"
               "  Stop\n");
+}
+
+// A placement's clip actions come out as a script; a placement without
+// them gives none.
+TEST_F(ExtractCommand, ClipActionsBecomeTextAndPlainPlacementsNothing) {
+    const Json document = Json::parse(R"({"Signature": "FWS", "Version": 6, "FrameRate": 12,
+        "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000}, "Tags": [
+        {"TagName": "DefineSprite", "SpriteID": 1, "FrameCount": 1, "ControlTags": [{"TagName": "ShowFrame"}]},
+        {"TagName": "PlaceObject2", "PlaceFlagMove": false, "Depth": 1, "CharacterID": 1},
+        {"TagName": "PlaceObject2", "PlaceFlagMove": false, "Depth": 2, "CharacterID": 1,
+         "ClipActions": {"AllEventFlags": ["ClipEventLoad"], "ClipActionRecords": [
+           {"EventFlags": ["ClipEventLoad"], "Source": "trace(\"loaded\");"}]}},
+        {"TagName": "ShowFrame"}]})");
+    const std::string input = Write("clip.swf", BuildSwf(document));
+    const std::string dir = (folder_ / "out").string();
+    std::string said;
+    ASSERT_EQ(Run({input, "--output", dir, "--only", "script"}, &said), 0) << said;
+    std::ifstream manifestFile(dir + "/manifest.json");
+    const Json manifest = Json::parse(manifestFile);
+    ASSERT_EQ(manifest["Assets"].size(), 1u) << manifest.dump();
+    EXPECT_EQ(manifest["Assets"][0]["Tag"], "PlaceObject2");
+    const auto text = ReadWholeFile(dir + "/" + manifest["Assets"][0]["File"].get<std::string>());
+    EXPECT_NE(std::string(text.begin(), text.end()).find("\"loaded\""), std::string::npos);
 }
 
 TEST_F(ExtractCommand, RefusesWhatItCannotUse) {

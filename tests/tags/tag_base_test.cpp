@@ -120,6 +120,27 @@ TEST(DataObject, AssignCopiesTheBlock) {
     EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { copy.WriteBody(e); })), "AA 09 08 07");
 }
 
+// Taking the block moves what the tag keeps, copies what it only refers
+// to, and leaves the tag with no data either way.
+TEST(DataObject, TakeDataMovesAKeptBlockAndCopiesAReferredOne) {
+    DataTag kept;
+    kept.SetOwnedData({4, 5, 6});
+    const uint8_t* where = kept.Data;
+    const std::vector<uint8_t> taken = kept.TakeData();
+    EXPECT_EQ(ToHex(taken), "04 05 06");
+    EXPECT_EQ(taken.data(), where);  // moved, not copied
+    EXPECT_EQ(kept.DataSize, 0);
+    EXPECT_FALSE(kept.OwnsData);
+    EXPECT_EQ(ToHex(Written([&](TBitsEngine& e) { kept.WriteBody(e); })), "AA");
+
+    const uint8_t block[] = {1, 2};
+    DataTag referring;
+    referring.SetData(block, 2);
+    EXPECT_EQ(ToHex(referring.TakeData()), "01 02");
+    EXPECT_EQ(referring.Data, nullptr);
+    EXPECT_EQ(block[0], 1);  // the caller's block is left alone
+}
+
 TEST(RecordHeader, CutShortThrows) {
     for (const char* bytes : {"", "3F", "7F 00 3F 00"}) {
         MemoryStream stream(Hex(bytes));

@@ -62,6 +62,9 @@ public:
     // sprite). Throws FormatError for pixels or sound data that do not
     // decode.
     std::vector<ExtractedAsset> Extract(const TSWFObject& tag);
+    // The same for a tag no longer needed: the data it keeps may be taken
+    // instead of copied (a video's frames, held until Finish).
+    std::vector<ExtractedAsset> Extract(TSWFObject&& tag);
     // Once the movie's tags are through: the main timeline's stream sound,
     // each video with the frames found for it, and each font with glyphs
     // (with the codes and name of a DefineFontInfo that came after it).
@@ -112,7 +115,9 @@ private:
         uint16_t Width = 0, Height = 0;
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> Frames;
     };
-    void FollowVideo(const TSWFObject& tag, uint32_t frame);
+    // movable: the tag when its data may be taken, else null.
+    void FollowVideo(const TSWFObject& tag, uint32_t frame, TSWFObject* movable);
+    std::vector<ExtractedAsset> ExtractFrom(const TSWFObject& tag, TSWFObject* movable);
     struct Font {
         std::string Tag;
         TrueTypeFontData Data;

@@ -87,6 +87,9 @@ public:
     // A block the tag keeps.
     void SetOwnedData(std::vector<uint8_t> data);
     std::span<const uint8_t> DataBytes() const;
+    // The data block, moved out when the tag keeps it (else copied); the
+    // tag is left without data.
+    std::vector<uint8_t> TakeData();
 
     const uint8_t* Data = nullptr;  // not owned unless OwnsData
     int32_t DataSize = 0;
