@@ -51,26 +51,47 @@ std::string Base64Encode(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-std::vector<uint8_t> Base64Decode(const std::string& text) {
-    std::array<int, 256> value;
+namespace {
+
+constexpr std::array<int8_t, 256> kBase64Value = [] {
+    std::array<int8_t, 256> value{};
     value.fill(-1);
-    for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kBase64[i])] = i;
+    for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kBase64[i])] = static_cast<int8_t>(i);
+    return value;
+}();
+
+}  // namespace
+
+std::vector<uint8_t> Base64Decode(const std::string& text) {
     if (text.size() % 4 != 0) throw ValueError("base64 text comes in groups of four characters");
-    std::vector<uint8_t> bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
+    std::vector<uint8_t> bytes(text.size() / 4 * 3);
+    uint8_t* out = bytes.data();
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    // The groups before the last, which hold no padding, four characters at
+    // a time; then the last, and any group that fails, one character at a
+    // time, which names what is wrong.
+    size_t i = 0;
+    for (; i + 4 < text.size(); i += 4, out += 3) {
+        const int a = kBase64Value[in[i]], b = kBase64Value[in[i + 1]], c = kBase64Value[in[i + 2]],
+                  d = kBase64Value[in[i + 3]];
+        if ((a | b | c | d) < 0) break;
+        const auto n = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        out[0] = static_cast<uint8_t>(n >> 16), out[1] = static_cast<uint8_t>(n >> 8), out[2] = static_cast<uint8_t>(n);
+    }
+    for (; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
         uint32_t n = 0;
         for (int k = 0; k < 4; ++k) {
-            const int v = k >= 4 - pad ? 0 : value[static_cast<uint8_t>(text[i + k])];
+            const int v = k >= 4 - pad ? 0 : kBase64Value[in[i + k]];
             if (v < 0) throw ValueError("'" + std::string(1, text[i + k]) + "' is not a base64 character");
             n = n << 6 | static_cast<uint32_t>(v);
         }
-        bytes.push_back(static_cast<uint8_t>(n >> 16));
-        if (pad < 2) bytes.push_back(static_cast<uint8_t>(n >> 8));
-        if (pad < 1) bytes.push_back(static_cast<uint8_t>(n));
+        *out++ = static_cast<uint8_t>(n >> 16);
+        if (pad < 2) *out++ = static_cast<uint8_t>(n >> 8);
+        if (pad < 1) *out++ = static_cast<uint8_t>(n);
     }
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
     return bytes;
 }
 

@@ -1,5 +1,7 @@
 #include "app/json_document_reader.h"
 
+#include "app/json_quick_parse.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -106,7 +108,11 @@ const Json* JsonTextDocument::NextTag(bool& last) {
     }
     text_.clear();
     ReadValue(2, &text_);
-    entry_ = ParsePiece(text_);
+    if (std::optional<Json> quick = QuickParseJson(text_)) {
+        entry_ = std::move(*quick);
+    } else {
+        entry_ = ParsePiece(text_);
+    }
     SkipSpace();
     const int next = Peek();
     if (next != ',' && next != ']') throw WholeDocumentNeeded();

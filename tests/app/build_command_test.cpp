@@ -48,6 +48,35 @@ std::string ScriptBytes(const std::vector<uint8_t>& movie) {
     return ToHex({movie.begin() + offset + header, movie.begin() + offset + header + size});
 }
 
+// Data comes back whole at every length (the groups before the last are
+// read four characters at a time, the last one by one), and a wrong
+// character is named wherever it stands.
+TEST(Base64, DecodesWhatItEncodesAndNamesWrongCharacters) {
+    for (size_t size = 0; size <= 20; ++size) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 250);
+        EXPECT_EQ(Base64Decode(Base64Encode(bytes)), bytes) << size;
+    }
+    EXPECT_EQ(ToHex(Base64Decode("////")), "FF FF FF");
+    const struct {
+        const char* Text;
+        const char* Error;
+    } bad[] = {
+        {"AAAA!AAAAAAA", "'!' is not a base64 character"},  // in a group before the last
+        {"AAAAAA=AAAAA", "'=' is not a base64 character"},  // padding before the end
+        {"AAAAAAA*", "'*' is not a base64 character"},      // in the last group
+        {"AAAAA", "base64 text comes in groups of four characters"},
+    };
+    for (const auto& [text, error] : bad) {
+        try {
+            Base64Decode(text);
+            ADD_FAILURE() << text;
+        } catch (const ValueError& e) {
+            EXPECT_EQ(std::string(e.what()), error) << text;
+        }
+    }
+}
+
 Json Document(const std::string& tags) {
     return Json::parse(R"({"Signature": "FWS", "Version": 6, "FrameRate": 12,
         "FrameSize": {"Xmin": 0, "Xmax": 2000, "Ymin": 0, "Ymax": 1000}, "Tags": )" + tags + "}");
