@@ -1,6 +1,8 @@
 #include <marblewick/swf/movie/flash_font.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <stdexcept>
 
 #include <marblewick/platform/byte_stream.h>
@@ -124,11 +126,41 @@ bool TFlashFont::AddChar(uint16_t code) {
 }
 
 void TFlashFont::AddAnsiText(std::string_view text) {
-    for (char c : text) AddChar(static_cast<unsigned char>(c));
+    // Each byte stands for a character of its own: which comes first makes
+    // no difference, so each distinct byte is added once.
+    std::array<bool, 256> seen{};
+    for (char c : text) seen[static_cast<unsigned char>(c)] = true;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (seen[byte]) AddChar(static_cast<uint16_t>(byte));
+    }
 }
 
 void TFlashFont::AddWideText(std::u16string_view text) {
-    for (char16_t unit : text) AddChar(unit);
+    // Units from 0x80 to 0x9F stand for the code page's characters there,
+    // which other units may stand for too: the first to come gives the
+    // glyph its code, so such a text is added in its order.
+    std::vector<uint64_t> seen(65536 / 64);
+    for (const char16_t unit : text) {
+        if (unit >= 0x80 && unit < 0xA0) {
+            for (const char16_t each : text) AddChar(each);
+            return;
+        }
+        seen[unit >> 6] |= uint64_t{1} << (unit & 63);
+    }
+    // Otherwise each unit stands for itself: the distinct ones, in order,
+    // each inserted beside the glyph after it, found by walking along the
+    // glyphs there are.
+    auto next = chars_.begin();
+    for (size_t word = 0; word < seen.size(); ++word) {
+        for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
+            const auto unit = static_cast<uint16_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+            if (unit > 255) WideCodesNeeded = true;
+            while (next != chars_.end() && next->first < unit) ++next;
+            if (next != chars_.end() && next->first == unit) continue;
+            chars_.emplace_hint(next, unit, std::make_unique<TFlashChar>(unit));
+            orderValid_ = false;
+        }
+    }
 }
 
 TFlashChar* TFlashFont::FindChar(uint16_t code) const {

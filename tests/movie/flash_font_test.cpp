@@ -73,6 +73,44 @@ TEST_F(FontTest, AByteAndItsUnicodeAreOneGlyph) {
     EXPECT_EQ(Written(*font).CodeTable, (std::vector<uint16_t>{0x20AC}));
 }
 
+// Adding a text gives the glyphs, and their codes, that adding its
+// characters one by one in order gives, whatever glyphs the font had.
+TEST(FontText, AddingATextIsAddingItsCharactersInOrder) {
+    const struct {
+        const char* Name;
+        std::vector<uint16_t> Before;  // glyphs added first, one by one
+        std::u16string Wide;
+        std::string Ansi;
+    } cases[] = {
+        {"nothing", {}, u"", ""},
+        {"repeats", {}, u"banana", "banana"},
+        {"bytes and units", {'n', 0xE9}, u"\u00e9t\u00e9 \u4e2d\u6587 na\u00efve", "caf\xE9"},
+        {"a unit already there from its byte", {0x80}, u"\u20ac", ""},
+        {"a unit then its byte", {}, u"\u20ac\u0080", "\x80"},
+        {"a byte then its unit", {}, u"\u0080\u20ac", ""},
+        {"wide units only", {0x4E2D}, u"\u6587\u4e2d\uffff\u0100", ""},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.Name);
+        TFlashMovie movie(0, 0, 100, 100, 12.0f);
+        TFlashFont* added = movie.AddFont();
+        TFlashFont* oneByOne = movie.AddFont();
+        for (TFlashFont* font : {added, oneByOne}) {
+            for (const uint16_t code : sample.Before) font->AddChar(code);
+        }
+        added->AddWideText(sample.Wide);
+        added->AddAnsiText(sample.Ansi);
+        for (const char16_t unit : sample.Wide) oneByOne->AddChar(unit);
+        for (const char c : sample.Ansi) oneByOne->AddChar(static_cast<unsigned char>(c));
+        ASSERT_EQ(added->CharCount(), oneByOne->CharCount());
+        for (size_t i = 0; i < added->CharCount(); ++i) {
+            EXPECT_EQ(added->Chars()[i]->Code, oneByOne->Chars()[i]->Code) << i;
+            EXPECT_EQ(added->Chars()[i]->Unicode, oneByOne->Chars()[i]->Unicode) << i;
+        }
+        EXPECT_EQ(added->NeedsWideCodes(), oneByOne->NeedsWideCodes());
+    }
+}
+
 TEST_F(FontTest, DeviceFontOfADynamicTextHasLayoutButNoGlyphs) {
     movie.AddDynamicText("v", u"abc", 0xFF000000, font, 0, 0, 100, 100);
     EXPECT_EQ(font->Usage, usageDynamicText);
