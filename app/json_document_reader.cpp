@@ -1,9 +1,9 @@
 #include "app/json_document_reader.h"
 
-#include "app/json_quick_parse.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "app/json_quick_parse.h"
 
 namespace marblewick {
 namespace {

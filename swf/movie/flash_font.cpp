@@ -136,6 +136,10 @@ void TFlashFont::AddAnsiText(std::string_view text) {
 }
 
 void TFlashFont::AddWideText(std::u16string_view text) {
+    if (text.size() < 256) {
+        for (const char16_t unit : text) AddChar(unit);
+        return;
+    }
     // Units from 0x80 to 0x9F stand for the code page's characters there,
     // which other units may stand for too: the first to come gives the
     // glyph its code, so such a text is added in its order.

@@ -90,24 +90,29 @@ TEST(FontText, AddingATextIsAddingItsCharactersInOrder) {
         {"a byte then its unit", {}, u"\u0080\u20ac", ""},
         {"wide units only", {0x4E2D}, u"\u6587\u4e2d\uffff\u0100", ""},
     };
+    // Each text as it is, and long (a long text takes another way).
     for (const auto& sample : cases) {
-        SCOPED_TRACE(sample.Name);
-        TFlashMovie movie(0, 0, 100, 100, 12.0f);
-        TFlashFont* added = movie.AddFont();
-        TFlashFont* oneByOne = movie.AddFont();
-        for (TFlashFont* font : {added, oneByOne}) {
-            for (const uint16_t code : sample.Before) font->AddChar(code);
+        for (const int times : {1, 300}) {
+            SCOPED_TRACE(std::string(sample.Name) + " x" + std::to_string(times));
+            std::u16string wide;
+            for (int i = 0; i < times; ++i) wide += sample.Wide;
+            TFlashMovie movie(0, 0, 100, 100, 12.0f);
+            TFlashFont* added = movie.AddFont();
+            TFlashFont* oneByOne = movie.AddFont();
+            for (TFlashFont* font : {added, oneByOne}) {
+                for (const uint16_t code : sample.Before) font->AddChar(code);
+            }
+            added->AddWideText(wide);
+            added->AddAnsiText(sample.Ansi);
+            for (const char16_t unit : wide) oneByOne->AddChar(unit);
+            for (const char c : sample.Ansi) oneByOne->AddChar(static_cast<unsigned char>(c));
+            ASSERT_EQ(added->CharCount(), oneByOne->CharCount());
+            for (size_t i = 0; i < added->CharCount(); ++i) {
+                EXPECT_EQ(added->Chars()[i]->Code, oneByOne->Chars()[i]->Code) << i;
+                EXPECT_EQ(added->Chars()[i]->Unicode, oneByOne->Chars()[i]->Unicode) << i;
+            }
+            EXPECT_EQ(added->NeedsWideCodes(), oneByOne->NeedsWideCodes());
         }
-        added->AddWideText(sample.Wide);
-        added->AddAnsiText(sample.Ansi);
-        for (const char16_t unit : sample.Wide) oneByOne->AddChar(unit);
-        for (const char c : sample.Ansi) oneByOne->AddChar(static_cast<unsigned char>(c));
-        ASSERT_EQ(added->CharCount(), oneByOne->CharCount());
-        for (size_t i = 0; i < added->CharCount(); ++i) {
-            EXPECT_EQ(added->Chars()[i]->Code, oneByOne->Chars()[i]->Code) << i;
-            EXPECT_EQ(added->Chars()[i]->Unicode, oneByOne->Chars()[i]->Unicode) << i;
-        }
-        EXPECT_EQ(added->NeedsWideCodes(), oneByOne->NeedsWideCodes());
     }
 }
 
