@@ -1,5 +1,7 @@
 #include <marblewick/swf/movie/flash_image.h>
 
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -129,17 +131,25 @@ std::unique_ptr<TSWFObject> TFlashImage::MakeTag() const {
     tag->BitmapWidth = width_;
     tag->BitmapHeight = height_;
     const size_t pixels = size_t{width_} * height_;
-    // Colours as stored: premultiplied RGBA with alpha, RGB without.
+    // Colours as stored: premultiplied RGBA with alpha, RGB without (red
+    // the lowest byte, as MakeRGBA packs them).
     auto stored = [this](size_t i) {
         const uint8_t* p = &rgba_[i * 4];
-        return hasAlpha_ ? MakeRGBA(Premultiply(p[0], p[3]), Premultiply(p[1], p[3]), Premultiply(p[2], p[3]), p[3])
-                         : MakeRGBA(p[0], p[1], p[2], 255);
+        const auto pack = [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+            return uint32_t{r} | (uint32_t{g} << 8) | (uint32_t{b} << 16) | (uint32_t{a} << 24);
+        };
+        return hasAlpha_ ? pack(Premultiply(p[0], p[3]), Premultiply(p[1], p[3]), Premultiply(p[2], p[3]), p[3])
+                         : pack(p[0], p[1], p[2], 255);
     };
     // The palette in order of first use, while there are at most 256 colours.
+    // A pixel of the colour before it is in the palette already.
     std::unordered_map<uint32_t, uint8_t> palette;
     std::vector<uint32_t> colors;
+    uint32_t previous = 0;
     for (size_t i = 0; i < pixels && colors.size() <= 256; ++i) {
         const uint32_t color = stored(i);
+        if (i > 0 && color == previous) continue;
+        previous = color;
         if (palette.count(color) == 0) {
             if (colors.size() < 256) palette.emplace(color, static_cast<uint8_t>(colors.size()));
             colors.push_back(color);
@@ -164,6 +174,28 @@ std::unique_ptr<TSWFObject> TFlashImage::MakeTag() const {
     } else {
         tag->BitmapFormat = bitmapRGB32;
         data.resize(pixels * 4);
+        if (!hasAlpha_) {
+            // A reserved byte of 0, then red, green and blue: each pixel's
+            // four bytes moved up one, its alpha (255) dropped. A pixel at a
+            // time as a word where words are little-endian, which the
+            // compiler runs on many pixels at once.
+            const uint8_t* from = rgba_.data();
+            uint8_t* to = data.data();
+            if constexpr (std::endian::native == std::endian::little) {
+                for (size_t i = 0; i < pixels * 4; i += 4) {
+                    uint32_t pixel;
+                    std::memcpy(&pixel, from + i, 4);
+                    pixel <<= 8;
+                    std::memcpy(to + i, &pixel, 4);
+                }
+            } else {
+                for (size_t i = 0; i < pixels * 4; i += 4) {
+                    to[i] = 0, to[i + 1] = from[i], to[i + 2] = from[i + 1], to[i + 3] = from[i + 2];
+                }
+            }
+            tag->ZlibBitmapData = Compress(data);
+            return tag;
+        }
         for (size_t i = 0; i < pixels; ++i) {
             const uint32_t color = stored(i);
             // Alpha first, or a reserved byte of 0 without alpha.

@@ -212,6 +212,12 @@ TEST(FlashImage, OpaqueTrueColourHasAReservedByte) {
     EXPECT_EQ(lossless.BitmapFormat, bitmapRGB32);
     const auto pixels = Pixels(lossless);
     EXPECT_EQ(ToHex({pixels.begin() + 257 * 4, pixels.begin() + 258 * 4}), "00 01 01 07");
+    // Every pixel: the reserved byte, then red, green and blue.
+    ASSERT_EQ(pixels.size(), many.size());
+    for (size_t i = 0; i < 300; ++i) {
+        const std::vector<uint8_t> expected = {0, many[4 * i], many[4 * i + 1], many[4 * i + 2]};
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 4 * i, pixels.begin() + 4 * i + 4), expected) << i;
+    }
 }
 
 TEST(FlashImage, RejectsPixelsThatDoNotFitTheSize) {
