@@ -1,5 +1,9 @@
 #include <marblewick/swf/actions/branch_actions.h>
 
+#include <string>
+
+#include <marblewick/swf/core/field_visitor.h>
+
 namespace marblewick {
 
 void TSWFActionJump::Assign(const TSWFAction& source) {
@@ -44,11 +48,21 @@ void TSWFActionWaitForFrame::WriteBody(TBitsEngine& engine) {
 
 void TSWFActionWaitForFrame2::Assign(const TSWFAction& source) {
     TSWFAction::Assign(source);
-    SkipCount = dynamic_cast<const TSWFActionWaitForFrame2&>(source).SkipCount;
+    const auto& other = dynamic_cast<const TSWFActionWaitForFrame2&>(source);
+    SkipCount = other.SkipCount;
+    SkipCountStored = other.SkipCountStored;
 }
 
-// A body left empty by older writers reads as a skip count of 0.
-void TSWFActionWaitForFrame2::ReadBody(TBitsEngine& engine) { SkipCount = BodyLength > 0 ? engine.ReadByte() : 0; }
+// A body left empty by older writers reads as a skip count of 0, and stays
+// empty: a byte more would move every branch and block over it.
+void TSWFActionWaitForFrame2::ReadBody(TBitsEngine& engine) {
+    SkipCountStored = BodyLength > 0;
+    SkipCount = SkipCountStored ? engine.ReadByte() : 0;
+}
+
+void TSWFActionWaitForFrame2::WriteBody(TBitsEngine& engine) {
+    if (SkipCountStored) engine.WriteByte(SkipCount);
+}
 
 void TSWFActionJump::Fields(FieldVisitor& v) { StoredNumberField(v, "BranchOffset", BranchOffset, HasBranchOffset); }
 
@@ -57,6 +71,18 @@ void TSWFActionWaitForFrame::Fields(FieldVisitor& v) {
     Field(v, "SkipCount", SkipCount);
 }
 
-void TSWFActionWaitForFrame2::Fields(FieldVisitor& v) { Field(v, "SkipCount", SkipCount); }
+void TSWFActionWaitForFrame2::Fields(FieldVisitor& v) {
+    Field(v, "SkipCount", SkipCount);
+    // Shown only for an empty body.
+    if (v.Present("SkipCountStored", !SkipCountStored)) {
+        Field(v, "SkipCountStored", SkipCountStored);
+        if (v.Building() && !SkipCountStored && SkipCount != 0) {
+            throw FieldError("SkipCountStored", "an empty body holds no skip count, so SkipCount is 0, not " +
+                                                    std::to_string(SkipCount));
+        }
+    } else if (v.Building()) {
+        SkipCountStored = true;
+    }
+}
 
 }  // namespace marblewick

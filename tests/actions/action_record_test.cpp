@@ -63,6 +63,16 @@ TEST(Actions, ReadingLists) {
     ASSERT_EQ(wait.size(), 1u);
     EXPECT_EQ(wait[0]->BodyLength, 1);
     EXPECT_EQ(dynamic_cast<TSWFActionWaitForFrame2&>(*wait[0]).SkipCount, 5);
+    EXPECT_EQ(ActionBytes(*wait[0]), "8D 01 00 05");
+
+    // An empty WaitForFrame2, as older writers left it, reads as a skip
+    // count of 0 and is written empty again: a byte more would move what
+    // branches and blocks reach past it.
+    auto empty = Read("8D 00 00 00", 4);
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TSWFActionWaitForFrame2&>(*empty[0]).SkipCount, 0);
+    EXPECT_FALSE(dynamic_cast<TSWFActionWaitForFrame2&>(*empty[0]).SkipCountStored);
+    EXPECT_EQ(ActionBytes(*empty[0]), "8D 00 00");
 
     EXPECT_EQ(Read("07 06 00", 0).size(), 1u);  // a budget of 0 still reads one record
 

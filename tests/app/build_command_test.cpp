@@ -133,6 +133,21 @@ TEST(Build, TryBlocksTakeTheirSizesFromLabels) {
     EXPECT_EQ(ScriptBytes(BuildSwf(document)), "8F 08 00 07 01 00 02 00 00 00 01 07 06 06 00");
 }
 
+// A WaitForFrame2 read with an empty body (as older writers left it)
+// comes back empty from its fields, so that the blocks around it keep
+// their sizes.
+TEST(Build, WaitForFrame2KeepsAnEmptyBody) {
+    const Json document = Document(R"([{"TagName": "DoAction", "Actions": [
+        {"ActionName": "WaitForFrame2", "SkipCount": 0, "SkipCountStored": false},
+        {"ActionName": "WaitForFrame2", "SkipCount": 2}]}])");
+    EXPECT_EQ(ScriptBytes(BuildSwf(document)), "8D 00 00 8D 01 00 02 00");
+    bool problems = false;
+    const Json report = DumpSwf(BuildSwf(document), true, problems);
+    const Json& actions = report["Tags"][0]["Actions"];
+    EXPECT_EQ(actions[0]["SkipCountStored"], false);
+    EXPECT_FALSE(actions[1].contains("SkipCountStored"));
+}
+
 // A number given with its label is written as it stands, and must land
 // where the label stands.
 TEST(Build, NumberGivenWithItsLabelMustAgree) {
@@ -374,6 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Tags[0].Actions[0].ActionName", "'Play' is not the name of code 7"},
         BadDocument{"BranchWithoutTarget", Doc(kAction + R"({"ActionName": "Jump"}]}])"),
                     "Tags[0].Actions[0].BranchOffset", "missing: give it, or the label"},
+        BadDocument{"SkipCountOfAnEmptyBody",
+                    Doc(kAction + R"({"ActionName": "WaitForFrame2", "SkipCount": 3, "SkipCountStored": false}]}])"),
+                    "Tags[0].Actions[0].SkipCountStored", "an empty body holds no skip count"},
         BadDocument{"UnknownLabel", Doc(kAction + R"({"ActionName": "Jump", "Label": "x"}]}])"),
                     "Tags[0].Actions[0].Label", "no label 'x' in this list"},
         BadDocument{"LabelTwice", Doc(kAction + R"({"LabelName": "a"}, {"ActionName": "Stop"}, {"LabelName": "a"}]}])"),

@@ -64,10 +64,13 @@ public:
     TSWFActionWaitForFrame2() : TSWFAction4(kCode) {}
     void Assign(const TSWFAction& source) override;
     void ReadBody(TBitsEngine& engine) override;
-    void WriteBody(TBitsEngine& engine) override { engine.WriteByte(SkipCount); }
+    void WriteBody(TBitsEngine& engine) override;
     void Fields(FieldVisitor& v) override;
 
     uint8_t SkipCount = 0;
+    // Whether the body holds the skip count: older writers left it empty,
+    // which reads as a count of 0 and is written empty again.
+    bool SkipCountStored = true;
 };
 
 }  // namespace marblewick
